@@ -1,0 +1,69 @@
+#pragma once
+// Byte-compatible stand-in for the MFC archive: little-endian 32-bit ints, IEEE
+// floats and doubles, BOOL as 4 bytes, strings with the MFC length prefix
+// (one byte below 255; 0xFF + uint16 below 0xFFFE; 0xFF 0xFFFF + uint32), text
+// in GBK on disk and UTF-8 in memory. A prefix 0xFF 0xFFFE marks a UTF-16 string,
+// which is read (and converted to UTF-8) but never written.
+//
+// The reader never reads past its data: any short read sets the failed flag, the
+// value read is zero/empty, and every later read fails too. Callers check Ok()
+// once at the end of an object and refuse the whole file if it is false.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class ArchiveWriter {
+public:
+    void WriteInt32(int32_t v);
+    void WriteUInt32(uint32_t v);
+    void WriteUInt16(uint16_t v);
+    void WriteUInt8(uint8_t v);
+    void WriteBool(bool v);  // 4 bytes
+    void WriteFloat(float v);
+    void WriteDouble(double v);
+    void WriteString(const std::string& utf8);  // converted to GBK
+    void WriteBytes(const void* p, size_t n);
+
+    const std::vector<uint8_t>& Data() const { return m_data; }
+    // Writes the bytes through a temporary file and a rename.
+    bool SaveToFile(const std::string& path) const;
+
+private:
+    std::vector<uint8_t> m_data;
+};
+
+class ArchiveReader {
+public:
+    ArchiveReader() = default;
+    explicit ArchiveReader(std::vector<uint8_t> data) : m_data(std::move(data)) {}
+    bool LoadFromFile(const std::string& path);  // false when it cannot be read
+
+    int32_t ReadInt32();
+    uint32_t ReadUInt32();
+    uint16_t ReadUInt16();
+    uint8_t ReadUInt8();
+    bool ReadBool();
+    float ReadFloat();
+    double ReadDouble();
+    std::string ReadString();  // converted to UTF-8
+    bool ReadBytes(void* p, size_t n);
+
+    // A count read from the file that must lie in 0..max; fails the reader otherwise.
+    int32_t ReadCount(int32_t max);
+
+    bool Ok() const { return !m_failed; }
+    void Fail() { m_failed = true; }
+    size_t Position() const { return m_pos; }
+    size_t Remaining() const { return m_failed ? 0 : m_data.size() - m_pos; }
+    bool AtEnd() const { return m_pos >= m_data.size(); }
+
+private:
+    bool Take(void* p, size_t n);
+    std::vector<uint8_t> m_data;
+    size_t m_pos = 0;
+    bool m_failed = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,16 @@
+#pragma once
+// A file that the programs rewrite is written to a temporary file in the same
+// folder and renamed over the old one, so a crash or a full disk never leaves
+// half a file and never destroys the previous one.
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Writes the bytes to path atomically; false (and the old file untouched) on any failure.
+bool WriteFileAtomic(const std::string& path, std::string_view bytes);
+
+// Reads a whole file; false when it cannot be opened or read.
+bool ReadWholeFile(const std::string& path, std::string& bytes);
+
+}  // namespace platform

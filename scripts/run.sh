@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds the program directory and starts Orvalux from it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$(nproc)"
+app=build/release/Orvalux
+if [ -x "$app/Orvalux" ]; then
+  exec "$app/Orvalux" "$@"
+fi
+echo "The program directory is built in $app, but the Orvalux program itself is not built yet."
