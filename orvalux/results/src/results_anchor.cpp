@@ -1,0 +1,1 @@
+// Results sources are added here.
