@@ -13,6 +13,7 @@ using namespace platform;
 // is made; numbers written and read through the platform layer must not follow it.
 TEST(QtLocale, NumbersStayCFormattedWhileAQApplicationExists) {
     setenv("LC_ALL", "de_DE.UTF-8", 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
     int argc = 1;
     char name[] = "platform_qt_tests";
     char* argv[] = {name, nullptr};
