@@ -12,6 +12,7 @@
 // Every write reads the file again, changes the one key and rewrites the file
 // through a temporary file and a rename, so a key that another program wrote in
 // the meantime is kept. Reads answer from what was last loaded (see Reload).
+#include <map>  // kept for code that relied on it
 #include <string>
 #include <vector>
 
