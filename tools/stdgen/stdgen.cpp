@@ -47,7 +47,7 @@ int main(int argc, char** argv)
         const CieTable cmf = ReadCieTable(src + "cie1931_2deg_cmf_1nm.csv");
         const CieTable tcs = ReadCieTable(src + "cie13_3_test_colour_samples_1_14_5nm.csv");
         const CieTable tcs15 = ReadCieTable(src + "tcs15_5nm_two_decimals.csv");
-        const CieTable scot = ReadCieTable(src + "scotopic_cie1951_vprime_1nm.csv");
+        const CieTable scot = ReadCieTable(src + "cie1951_scotopic_vprime_1nm.csv");
 
         std::string ren;
         for (int k = 0; k < 15; ++k)
