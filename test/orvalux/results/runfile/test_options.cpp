@@ -66,7 +66,9 @@ TEST(Options, OlderLayoutsKeepOrResetTheFieldsTheyLack) {
 TEST(Options, RefusedFilesLeaveEveryField) {
     ScratchDir dir;
     const std::string good = OptionsBytes('G');
-    const std::string cases[] = {"", OptionsBytes('H'), Bytes().str("OP_").b, good.substr(0, 136), good.substr(0, 40)};
+    std::string newer = good;
+    newer[4] = 'H';  // a layout this program does not know
+    const std::string cases[] = {"", newer, Bytes().str("OP_").b, good.substr(0, 136), good.substr(0, 40)};
     for (const std::string& bytes : cases) {
         WriteFileBytes(dir / "op.dat", bytes);
         COptionData op;
