@@ -1,9 +1,12 @@
 #include "ColorCalculator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "platform/appdir.h"
@@ -190,12 +193,28 @@ void CColorCalculator::PlanckUV(double T, double& u, double& v) const {
 
 void CColorCalculator::BuildPlanckTable() {
     int n = 0;
-    for (int T = 1000; T <= 100000 && n < kPlanckCapacity; T += (T < 25000 ? 1 : 20)) {
-        m_planckT[n] = T;
-        PlanckUV(T, m_planckU[n], m_planckV[n]);
-        ++n;
-    }
+    for (int T = 1000; T <= 100000 && n < kPlanckCapacity; T += (T < 25000 ? 1 : 20)) m_planckT[n++] = T;
     m_nPlanck = n;
+
+    // Every entry stands alone, so the 27751 × 81 exponentials are shared out among
+    // a few threads; the entries come out the same as in one pass.
+    auto build = [this](int from, int to) {
+        for (int i = from; i < to; ++i) PlanckUV(m_planckT[i], m_planckU[i], m_planckV[i]);
+    };
+    const int workers = int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    std::vector<std::thread> threads;
+    int done = 0;
+    for (int w = 1; w < workers; ++w) {
+        const int from = n * (w - 1) / workers, to = n * w / workers;
+        try {
+            threads.emplace_back(build, from, to);
+        } catch (const std::system_error&) {
+            break;  // no thread to spare: the rest runs here
+        }
+        done = to;
+    }
+    build(done, n);
+    for (auto& t : threads) t.join();
 }
 
 // ---------------------------------------------------------------------------
@@ -256,12 +275,14 @@ void CColorCalculator::RenderingSpectrum(const float* wl, const float* spec, int
     }
     // Whole nanometres by position: sample j0 + m stands for 380 + m nm. A sample
     // that the input does not hold is taken by the interpolation rule instead.
-    const int j0 = int(380 - wl[0]);
+    const double d0 = 380.0 - wl[0];
+    const bool byPosition = d0 > -1e7 && d0 < 1e7;  // also false for NaN
+    const long j0 = byPosition ? long(d0) : 0;
     double s[kGrid1];
     Walker<float> w(wl, spec, n);
     for (int m = 0; m < kGrid1; ++m) {
-        const long j = long(j0) + m;
-        s[m] = (j >= 0 && j < n) ? double(spec[j]) : w.At(380 + m);
+        const long j = j0 + m;
+        s[m] = (byPosition && j >= 0 && j < n) ? double(spec[j]) : w.At(380 + m);
     }
     TriangularReduce(s, S);
 }
