@@ -87,7 +87,7 @@ public:
     // instrument answers with its complement, and the port continues at space parity.
     int SetAd(SerialHandle& h, const std::string& address);
     // The head library's form: shorter time-outs, parity none afterwards, 20 ms pause.
-    int SendAddress(SerialHandle& h, uint8_t address);
+    int SendAddress(SerialHandle& h, uint8_t address, int timeoutMs = 1500);
 
     // Modem control lines.
     int SetDTR(SerialHandle& h, bool on);

@@ -414,8 +414,8 @@ int Serial::SetAd(SerialHandle& h, const std::string& address) {
     return Handshake(h, addr, 2500, 2, 2500, kParitySpace, m_options.addressPauseMs, true);
 }
 
-int Serial::SendAddress(SerialHandle& h, uint8_t address) {
-    return Handshake(h, address, 1500, 2, 1500, kParityNone, 20, false);
+int Serial::SendAddress(SerialHandle& h, uint8_t address, int timeoutMs) {
+    return Handshake(h, address, timeoutMs, 2, timeoutMs, kParityNone, 20, false);
 }
 
 int Serial::SetDTR(SerialHandle& h, bool on) {
