@@ -6,7 +6,7 @@
 
 namespace {
 
-TEST_F(EngineTest, ShippedDemoInstrumentLoadsSilently) {
+TEST_F(EngFilesTest, ShippedDemoInstrumentLoadsSilently) {
     g_strAppPath = ORVA_APPDIR;
     ASSERT_EQ(eng->ReadSetDat(g_strAppPath + "cal\\set.dat"), 1);
     eng->ReadSettings();  // empty profile
@@ -49,7 +49,7 @@ TEST_F(EngineTest, ShippedDemoInstrumentLoadsSilently) {
     EXPECT_EQ(eng->m_arLineName.back(), "Ar");
 }
 
-TEST_F(EngineTest, ShippedSetDatIsWhatTheEngineWrites) {
+TEST_F(EngFilesTest, ShippedSetDatIsWhatTheEngineWrites) {
     ASSERT_EQ(eng->ReadSetDat(std::string(ORVA_APPDIR) + "cal/set.dat"), 1);
     ASSERT_EQ(eng->WriteSetDat(dir + "cal/set.dat"), 1);
     std::ifstream in(std::string(ORVA_APPDIR) + "cal/set.dat", std::ios::binary);

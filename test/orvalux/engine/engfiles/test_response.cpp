@@ -7,7 +7,7 @@
 
 namespace {
 
-TEST_F(EngineTest, ResponseFilePathFollowsTheSelection) {
+TEST_F(EngFilesTest, ResponseFilePathFollowsTheSelection) {
     struct Case {
         int bin, mode, batt, iatt, lamp, testType, seleL, list, hlk;
         const char* rel;
@@ -43,7 +43,7 @@ std::string Stad(float wl1, float wl2, float step, const std::string& name, floa
     return Crlf(s);
 }
 
-TEST_F(EngineTest, ResponseFileIsResampledOntoTheTenthNanometreGrid) {
+TEST_F(EngFilesTest, ResponseFileIsResampledOntoTheTenthNanometreGrid) {
     Write("cal/Li_Stad_FULL2.cal", Stad(380, 780, 1.0f, "Std lamp  A 2856K"));
     eng->m_iBin = 0;
     ASSERT_EQ(eng->ReadStdLampFile(eng->SpectralCalPath()), 1);
@@ -69,7 +69,7 @@ TEST_F(EngineTest, ResponseFileIsResampledOntoTheTenthNanometreGrid) {
     EXPECT_FLOAT_EQ(r->m_fFluxK[0], 0.5f);
 }
 
-TEST_F(EngineTest, MalformedResponseFilesKeepThePreviousTable) {
+TEST_F(EngFilesTest, MalformedResponseFilesKeepThePreviousTable) {
     const std::string good = Stad(380, 780, 1.0f, "n");
     const std::string cases[] = {
         good.substr(0, good.size() / 2),            // pairs missing
@@ -88,7 +88,7 @@ TEST_F(EngineTest, MalformedResponseFilesKeepThePreviousTable) {
     }
 }
 
-TEST_F(EngineTest, LoadSpectralCalReportsAMissingFileAndReturnsTheFluxResult) {
+TEST_F(EngFilesTest, LoadSpectralCalReportsAMissingFileAndReturnsTheFluxResult) {
     eng->m_iBin = 0;
     EXPECT_EQ(eng->LoadSpectralCal(), 0);
     ASSERT_EQ(messages.size(), 2u);
@@ -100,7 +100,7 @@ TEST_F(EngineTest, LoadSpectralCalReportsAMissingFileAndReturnsTheFluxResult) {
     EXPECT_TRUE(messages.empty());
 }
 
-TEST_F(EngineTest, HighLowGainAppliesTheAttenuationRatioOnce) {
+TEST_F(EngFilesTest, HighLowGainAppliesTheAttenuationRatioOnce) {
     g_bUseHLK = 1;
     eng->m_iBin = 0;
     Write("cal/Li_Stad_TEN2.cal", Stad(380, 380.3f, 0.1f, "n", 4.0f));  // 4, 5, 6, 7
@@ -128,7 +128,7 @@ TEST_F(EngineTest, HighLowGainAppliesTheAttenuationRatioOnce) {
     EXPECT_FLOAT_EQ(eng->m_fCalTime, 75);
 }
 
-TEST_F(EngineTest, UltravioletTableRoundTripsAndIsBounded) {
+TEST_F(EngFilesTest, UltravioletTableRoundTripsAndIsBounded) {
     eng->m_fCalUVTime = 20;
     eng->m_fCalUVWL1 = 200;
     eng->m_fCalUVWL2 = 210;
@@ -153,7 +153,7 @@ TEST_F(EngineTest, UltravioletTableRoundTripsAndIsBounded) {
     EXPECT_FLOAT_EQ(r->m_fCalUV[10], 5);
 }
 
-TEST_F(EngineTest, StandardLampDataChecksItsUnit) {
+TEST_F(EngFilesTest, StandardLampDataChecksItsUnit) {
     Write("lamp.dat", "Model:FEL SN:A12\nVoltage:120.0V Current:8.0A\nDistance:0.5m  Uint:W/nm\n380 2.0\n390 3.0\n0 0\n400 9\n");
     EXPECT_EQ(eng->ReadStdLampData(dir + "lamp.dat", 0), 0);
     ASSERT_EQ(messages.size(), 1u);
@@ -169,7 +169,7 @@ TEST_F(EngineTest, StandardLampDataChecksItsUnit) {
     EXPECT_EQ(messages.size(), 1u);
 }
 
-TEST_F(EngineTest, PhosphorCorrectionStaysInsideTheSpectrum) {
+TEST_F(EngFilesTest, PhosphorCorrectionStaysInsideTheSpectrum) {
     std::vector<float> s(60);
     for (int i = 0; i < 60; ++i) s[size_t(i)] = 1.0f + float(i % 7);
     std::vector<float> orig = s;

@@ -12,7 +12,7 @@ std::string Numbers(size_t n, float first) {
     return s;
 }
 
-TEST_F(EngineTest, MatrixOfThePixelCountLoadsInFileOrder) {
+TEST_F(EngFilesTest, MatrixOfThePixelCountLoadsInFileOrder) {
     eng->m_nPixNum = 1024;
     Write("cal/Dmat1.dat", Numbers(1024 * 1024, 0));
     ASSERT_EQ(eng->ReadDmat1(), 1);
@@ -24,7 +24,7 @@ TEST_F(EngineTest, MatrixOfThePixelCountLoadsInFileOrder) {
     EXPECT_EQ(eng->m_bDmat2, 0);
 }
 
-TEST_F(EngineTest, MatricesThatDoNotFitAreRefusedAndThePreviousStays) {
+TEST_F(EngFilesTest, MatricesThatDoNotFitAreRefusedAndThePreviousStays) {
     eng->m_nPixNum = 4;
     Write("cal/Dmat1.dat", Numbers(16, 1));
     ASSERT_EQ(eng->ReadDmat1(), 1);
@@ -51,7 +51,7 @@ TEST_F(EngineTest, MatricesThatDoNotFitAreRefusedAndThePreviousStays) {
     EXPECT_FLOAT_EQ(g_fDmat1[1], -0.2f);
 }
 
-TEST_F(EngineTest, WideBandAndRedFilterTables) {
+TEST_F(EngFilesTest, WideBandAndRedFilterTables) {
     Write("cal/WideBandTest.dat", Numbers(4096, 0));
     Write("cal/RedFilter.dat", Numbers(2048, 0));
     ASSERT_EQ(eng->ReadWideBandTest(), 1);
@@ -70,7 +70,7 @@ TEST_F(EngineTest, WideBandAndRedFilterTables) {
     EXPECT_FLOAT_EQ(g_fDmatIR[1024 * 1024 - 1], 1024 * 1024 + 1);
 }
 
-TEST_F(EngineTest, CorrectionSwitches) {
+TEST_F(EngFilesTest, CorrectionSwitches) {
     struct Case {
         const char* text;
         int stray, bw;
