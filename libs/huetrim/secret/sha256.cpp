@@ -141,9 +141,12 @@ bool FromHex(std::string_view hex, std::vector<uint8_t>* out) {
 }
 
 bool EqualConstantTime(const uint8_t* a, const uint8_t* b, size_t n) {
-    volatile uint8_t diff = 0;
-    for (size_t i = 0; i < n; i++) diff |= a[i] ^ b[i];
-    return diff == 0;
+    // Every byte is visited whatever the data; the volatile read keeps the
+    // compiler from turning the loop into an early-exit comparison.
+    uint8_t diff = 0;
+    for (size_t i = 0; i < n; i++) diff = uint8_t(diff | (a[i] ^ b[i]));
+    volatile uint8_t result = diff;
+    return result == 0;
 }
 
 }  // namespace secret

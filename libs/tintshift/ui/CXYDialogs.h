@@ -51,7 +51,6 @@ public:
     // The chart dialog last opened by "Draw..." (tests look at it).
     std::function<void(CXYChartDlg&)> m_onChart;
 
-protected:
     void reject() override;  // "&Close" and Escape write the profile first
 
 private:

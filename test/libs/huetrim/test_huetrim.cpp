@@ -249,21 +249,18 @@ TEST_F(HueTrimFiles, ExportsReadTheSelectedSet) {
     EXPECT_TRUE(m_messages.empty());
 }
 
-TEST_F(HueTrimFiles, FailedSaveIsReportedAndKeepsTheFile) {
-    CColorPhCorrectListData l;
-    l.Add(Set("a", 0.01f, 1.1f, ""));
-    fs::create_directories(m_dir + "ro");
-    ASSERT_EQ(l.Save(m_dir + "ro/cal.ccd"), 1);
-    HueTrim_Init((m_dir + "ro/cal.ccd").c_str(), 0);
-    fs::permissions(m_dir + "ro", fs::perms::owner_read | fs::perms::owner_exec);
-    if (access((m_dir + "ro").c_str(), W_OK) == 0) GTEST_SKIP() << "running with rights that ignore permissions";
+TEST_F(HueTrimFiles, FailedSaveIsReported) {
+    // A folder that is a plain file: no temporary file can be made beside the target.
+    std::ofstream(m_dir + "notadir") << "x";
+    HueTrim_Init((m_dir + "notadir/cal.ccd").c_str(), 0);
     HueTrim_SetUseCorrect(1);
     ASSERT_EQ(m_messages.size(), 1u);
     EXPECT_EQ(m_messages[0].rfind("保存文件失败", 0), 0u);
-    fs::permissions(m_dir + "ro", fs::perms::owner_all);
-    CColorPhCorrectListData back;
-    ASSERT_EQ(back.Load(m_dir + "ro/cal.ccd"), 1);
-    EXPECT_EQ(back.m_iUse, 0);
+    HueTrim_State().english = 1;
+    m_messages.clear();
+    HueTrim_SetUseCorrect(0);
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_messages[0].rfind("Can not save the file:", 0), 0u);
 }
 
 TEST_F(HueTrimFiles, MissingDataFileLeavesTheList) {

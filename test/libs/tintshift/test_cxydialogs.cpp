@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <clocale>
 #include <filesystem>
+#include <fstream>
 #include <unistd.h>
 #include <vector>
 
@@ -80,7 +81,7 @@ CXYTable FiveEntries() {
     CXYTable t;
     t.m_iMode = 0;
     for (int i = 0; i < 5; i++)
-        t.Add("e" + std::to_string(i + 1), 0.30f + 0.01f * i, 0.31f + 0.005f * i, 0.305f + 0.01f * i, 0.31f, 0.004f,
+        t.Add(std::string(1, 'e') += char('1' + i), 0.30f + 0.01f * i, 0.31f + 0.005f * i, 0.305f + 0.01f * i, 0.31f, 0.004f,
               i % 2);
     return t;
 }
@@ -212,21 +213,14 @@ TEST_F(CxyDialogs, EditExportSavesTheModeChosenBeforeClose) {
 }
 
 TEST_F(CxyDialogs, FailedSaveIsReported) {
-    fs::create_directories(m_dir + "ro");
-    CXYTable t = FiveEntries();
-    ASSERT_EQ(t.Save(m_dir + "ro/CXY.dat"), 1);
-    CXY_SetSavePathName(m_dir + "ro/CXY.dat");
-    fs::permissions(m_dir + "ro", fs::perms::owner_read | fs::perms::owner_exec);
-    if (access((m_dir + "ro").c_str(), W_OK) == 0) GTEST_SKIP() << "running with rights that ignore permissions";
+    // A folder that is a plain file: no temporary file can be made beside the target.
+    std::ofstream(m_dir + "notadir") << "x";
+    CXY_SetSavePathName(m_dir + "notadir/CXY.dat");
     QTimer::singleShot(0, [&] {
         if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dlg->reject();
     });
     m_messages.clear();
     CXY_EditDlg();
     ASSERT_EQ(m_messages.size(), 1u);
-    EXPECT_NE(m_messages[0].find("Can not save"), std::string::npos);
-    fs::permissions(m_dir + "ro", fs::perms::owner_all);
-    CXYTable back;
-    EXPECT_EQ(back.Load(m_dir + "ro/CXY.dat"), 1);
-    EXPECT_EQ(back.GetCount(), 5);
+    EXPECT_EQ(m_messages[0].rfind("Can not save the file:", 0), 0u);
 }

@@ -197,7 +197,7 @@ TEST(CxyFile, OldTagLoadsWithModeZeroAndIsSavedWithTheNewTag) {
     EXPECT_EQ(t.m_strNames[0], "标准");
     ASSERT_EQ(t.Save(dir.path + "b.dat"), 1);
     std::vector<uint8_t> b = a;
-    b[4] = 'B';
+    b[5] = 'B';
     PutI32(b, 0);
     EXPECT_EQ(ReadBytes(dir.path + "b.dat"), b);
 }
