@@ -33,6 +33,7 @@ QPushButton* Button(QWidget* parent, const char* id, const QString& text) {
 QLineEdit* Edit(QWidget* parent, const char* id, bool masked = false) {
     auto* e = new QLineEdit(parent);
     e->setObjectName(id);
+    e->setMinimumWidth(110);
     if (masked) e->setEchoMode(QLineEdit::Password);
     return e;
 }

@@ -21,6 +21,10 @@
 
 namespace fs = std::filesystem;
 
+// Fontconfig keeps its caches until the process ends; the leak checker of the
+// sanitizer build would count them against the test.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace {
 
 CColorPhCorrectData Set(const std::string& name, float dx, const std::string& date) {

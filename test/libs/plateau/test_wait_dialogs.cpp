@@ -20,6 +20,10 @@
 #include "ui/PlotWidget.h"
 
 namespace fs = std::filesystem;
+
+// Fontconfig keeps its caches until the process ends; the leak checker of the
+// sanitizer build would count them against the test.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 using namespace plateau;
 
 namespace {
