@@ -4,7 +4,16 @@
 //
 // The two caller codes that CC_Init checks are configuration shared by the
 // library and its callers: section "Tristim", keys "Code1" and "Code2" of the
-// INI file "codes.ini" in the program directory.
+// INI file "codes.ini" in the program directory. The library reads the file from
+// the folder it was loaded from (the program directory, where libTristim.so
+// lives); callers read the same file with CC_ReadCallerCodes.
+//
+// CC_Init returns 1 when both table files were read whole; a wrong code, a
+// missing file, a "Calc_color.xyz" shorter than 11300 bytes or an "xy001.ex"
+// with fewer than 40001 readable lines gives 0 and leaves the tables as they were.
+// CC_CalcColor returns 1 after a full calculation, 0 when the spectrum has no
+// positive value (only x, y, u, v, peak, half width and centroid are written)
+// and 0 with the record untouched when n is below 3.
 #include <string>
 
 extern "C" {
