@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 using platform::FormatC;
 
@@ -23,12 +22,8 @@ const char* Tr(const char* zh, const char* en) { return g_bEnglish ? en : zh; }
 
 bool HasColour(const CSpecData& d) { return d.m_bSpecValid && d.m_bColorValid; }
 
-// printf of one float into the line.
-void AppendF(std::string& out, const char* fmt, float v) {
-    char buf[64];
-    const int n = std::snprintf(buf, sizeof buf, fmt, static_cast<double>(v));
-    if (n > 0) out.append(buf, static_cast<size_t>(std::min(n, static_cast<int>(sizeof buf) - 1)));
-}
+// printf of one float into the line, always with a decimal point.
+void AppendF(std::string& out, const char* fmt, float v) { out += FormatC(fmt, static_cast<double>(v)); }
 
 // Writes the UTF-8 text (already with CRLF line ends) in the files' code page.
 bool WriteTextFile(const std::string& path, const std::string& utf8) {
