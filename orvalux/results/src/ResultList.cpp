@@ -11,10 +11,6 @@
 
 using platform::FormatC;
 
-// Weak: the shell's globals module defines the real ones.
-__attribute__((weak)) int g_iLevelMode = 0;
-__attribute__((weak)) int g_bShowCRI = 0;
-
 std::vector<int> g_rowFailFlags;
 int g_bListFilling = 0;
 int g_bPhotonColumns = 0;
