@@ -159,7 +159,7 @@ TEST_F(ReflectanceTest, ReferenceFilesRoundTripAndLoadByLevelAndMode) {
     refs.m_RefTRDark = Flat(380, 382, 80, 100, 0.02f);
     ASSERT_EQ(refs.WriteTRRef(dir + "Ref\\TR_J_Stad_3.cal", 0.1f), 1);
     ASSERT_EQ(refs.WriteTRDarkRef(dir + "Ref\\TR_J_DARK_Stad_3.cal", 0.1f), 1);
-    EXPECT_EQ(ReadAll(dir + "Ref/TR_J_Stad_3.cal").substr(0, 65),
+    EXPECT_EQ(ReadAll(dir + "Ref/TR_J_Stad_3.cal").substr(0, 67),
               "Time:100.00\r\n380.0 382.0 0.100\r\nRef 1000\r\n380.0 1000.000 0.900000\r\n");
 
     CRTReferences other;
