@@ -19,16 +19,26 @@
 
 namespace {
 
+// One application for the whole run, deleted when the tests end.
+QApplication* g_app = nullptr;
+
+struct AppEnvironment : ::testing::Environment {
+    void TearDown() override {
+        delete g_app;
+        g_app = nullptr;
+    }
+};
+const auto* const g_env = ::testing::AddGlobalTestEnvironment(new AppEnvironment);
+
 QApplication& App() {
     static int argc = 1;
     static char name[] = "test_engine_ui";
     static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        auto* a = new QApplication(argc, argv);
+    if (!g_app) {
+        g_app = new QApplication(argc, argv);
         std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
-        return a;
-    }();
-    return *app;
+    }
+    return *g_app;
 }
 
 void Shot(QWidget* w, const QString& name) {
