@@ -13,9 +13,9 @@
 
 // ---- flags shared with the program ---------------------------------------
 // The station code (supplies, test box, LED controller, reflectance) reads the
-// interface language and the demo flag through these two functions. The program
-// points them at its own flags once at start-up; until then the language is
-// Chinese and demo mode is off.
+// interface language and the demo flag through these two functions. They read
+// the program's g_bDemo and g_bEnglish unless StationBindFlags points them at
+// other flags.
 void StationBindFlags(const std::atomic<bool>* demo, const int* english);
 bool StationDemo();
 int StationEnglish();

@@ -8,6 +8,8 @@
 #include <mutex>
 #include <thread>
 
+#include "AppGlobals.h"
+#include "EngineGlobals.h"
 #include "platform/message.h"
 #include "platform/path.h"
 #include "platform/profile.h"
@@ -15,8 +17,9 @@
 
 namespace {
 
-std::atomic<const std::atomic<bool>*> g_pDemo{nullptr};
-std::atomic<const int*> g_pEnglish{nullptr};
+// The program's own flags unless a caller points elsewhere (tests do).
+std::atomic<const std::atomic<bool>*> g_pDemo{&g_bDemo};
+std::atomic<const int*> g_pEnglish{&g_bEnglish};
 
 void Sleep(int ms) {
     if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
