@@ -228,6 +228,9 @@ int CHeadDevice::SamplePH(int range, float* value) {
         *value = static_cast<float>(Word(reply + 1));
         return 1;
     }
+    // Open once up front: the request's own outcome is not looked at, so
+    // without this a missing head would be reported twice.
+    if (!EnsureOpen()) return 0;
     VendorRequest(0xB9, code, 11);
     uint8_t buf[22];
     if (!BulkRead(buf, 22)) return Fail();
@@ -248,6 +251,7 @@ int CHeadDevice::TestTMP(int sensor, int words, float* temperature, int* ad) {
         return 1;
     }
     if (words < 2 || words > 306) return 0;
+    if (!EnsureOpen()) return 0;
     VendorRequest(0xB8, sensor, words);
     std::vector<uint8_t> buf(static_cast<size_t>(2 * words));
     if (!BulkRead(buf.data(), static_cast<long>(buf.size()))) return Fail();
