@@ -5,6 +5,7 @@
 #include "SpecData.h"
 
 #include <platform/archive.h>
+#include <platform/codepage.h>
 #include <platform/message.h>
 #include <platform/path.h>
 #include <platform/textfile.h>
@@ -172,9 +173,11 @@ int CNewLEDClass::Save(const std::string& path) const {
 int CNewLEDClass::ExportCsv(const std::string& path) const {
     platform::TextFileWriter f(platform::ResolvePath(path));
     if (!f.IsOpen()) return 0;
+    // Chinese titles and class names go to the file in GBK, as every text file
+    // of the program does.
     std::string line = CsvCell("Class Name");
     for (int ch : m_arChannel) line += CsvCell(GetChannelTitle(ch)) + CsvCell("");
-    f.Write(line + "\n");
+    f.Write(platform::Utf8ToGbk(line + "\n"));
     for (const CNewLED& cls : m_arClass) {
         line = CsvCell(cls.m_strName);
         for (size_t j = 0; j < m_arChannel.size(); ++j) {
@@ -182,7 +185,7 @@ int CNewLEDClass::ExportCsv(const std::string& path) const {
             const float hi = j < cls.m_arUpper.size() ? cls.m_arUpper[j] : 0.0f;
             line += CsvCell(platform::FormatC("%g", lo)) + CsvCell(platform::FormatC("%g", hi));
         }
-        f.Write(line + "\n");
+        f.Write(platform::Utf8ToGbk(line + "\n"));
     }
     return f.Commit() ? 1 : 0;
 }
