@@ -1,5 +1,6 @@
 #include "password_store.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <vector>
 
+#include "platform/appdir.h"
 #include "platform/profile.h"
 #include "sha256.h"
 
@@ -19,9 +21,7 @@ namespace {
 constexpr uint32_t kIterations = 10000;
 constexpr size_t kSaltBytes = 16;
 constexpr size_t kHashBytes = 32;
-// Default values of the two settings, as the installation has always shipped them.
-constexpr const char* kDefaultOperator = "583947";
-constexpr const char* kDefaultMaster = "KALMIDOR_KALMIDOR";
+constexpr const char* kDefaultsFile = "passwords.default";
 
 bool RandomBytes(uint8_t* p, size_t n) {
     while (n > 0) {
@@ -41,6 +41,33 @@ std::string Record(std::string_view password, const std::vector<uint8_t>& salt, 
     std::vector<uint8_t> h = Pbkdf2HmacSha256(password, s, iterations, kHashBytes);
     return "pbkdf2-sha256$" + std::to_string(iterations) + "$" + ToHex(salt.data(), salt.size()) + "$" +
            ToHex(h.data(), h.size());
+}
+
+// Reads "key=value" lines; blank lines and '#' comments are skipped, and a key
+// given twice takes its later value.
+bool ReadEntries(const std::string& path, std::map<std::string, std::string>* entries) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
+        size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        (*entries)[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    return true;
+}
+
+// The folder of the executable or library this code is linked into, with a
+// trailing '/'; empty when the loader cannot tell.
+std::string OwnFolder() {
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void*>(&OwnFolder), &info) || !info.dli_fname) return {};
+    std::string file = info.dli_fname;
+    size_t slash = file.rfind('/');
+    if (file.empty() || file[0] != '/' || slash == std::string::npos) return {};
+    return file.substr(0, slash + 1);
 }
 }  // namespace
 
@@ -81,34 +108,43 @@ bool VerifyRecord(std::string_view password, std::string_view record) {
 
 std::string PasswordStore::DefaultPath() { return platform::ConfigHome() + "/orvalux-passwords.conf"; }
 
-PasswordStore::PasswordStore(std::string path) : m_path(std::move(path)) {}
+std::vector<std::string> PasswordStore::DefaultFiles() {
+    std::vector<std::string> files;
+    std::string own = OwnFolder();
+    if (!own.empty()) files.push_back(own + kDefaultsFile);
+    std::string program = platform::ProgramDir() + kDefaultsFile;
+    if (files.empty() || files.front() != program) files.push_back(program);
+    return files;
+}
+
+PasswordStore::PasswordStore(std::string path, std::vector<std::string> defaultFiles)
+    : m_path(std::move(path)), m_defaultFiles(std::move(defaultFiles)) {}
 
 bool PasswordStore::Load() {
     m_entries.clear();
-    std::ifstream in(m_path, std::ios::binary);
-    if (!in) return false;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty() || line[0] == '#') continue;
-        size_t eq = line.find('=');
-        if (eq == std::string::npos) continue;
-        m_entries[line.substr(0, eq)] = line.substr(eq + 1);
+    m_defaults.clear();
+    for (const std::string& file : m_defaultFiles) {
+        std::map<std::string, std::string> shipped;
+        ReadEntries(file, &shipped);
+        m_defaults.insert(shipped.begin(), shipped.end());  // an earlier file keeps its keys
     }
-    return true;
+    return ReadEntries(m_path, &m_entries);
+}
+
+std::string PasswordStore::Find(const std::string& key) const {
+    auto it = m_entries.find(key);
+    if (it != m_entries.end()) return it->second;
+    it = m_defaults.find(key);
+    return it != m_defaults.end() ? it->second : std::string();
 }
 
 std::string PasswordStore::OperatorRecord(const std::string& library) const {
     auto it = m_entries.find("Operator." + library);
     if (it != m_entries.end()) return it->second;
-    it = m_entries.find("DefaultOperator");
-    return it != m_entries.end() ? it->second : MakeRecord(kDefaultOperator);
+    return Find("DefaultOperator");
 }
 
-std::string PasswordStore::MasterRecord() const {
-    auto it = m_entries.find("Master");
-    return it != m_entries.end() ? it->second : MakeRecord(kDefaultMaster);
-}
+std::string PasswordStore::MasterRecord() const { return Find("Master"); }
 
 bool PasswordStore::SetOperator(const std::string& library, std::string_view password) {
     m_entries["Operator." + library] = MakeRecord(password);
@@ -145,9 +181,10 @@ bool PasswordStore::Save() const {
     return ok;
 }
 
-void LibraryPasswords::Load(const std::string& path) {
+void LibraryPasswords::Load(const std::string& path, std::vector<std::string> defaultFiles) {
     m_path = path;
-    PasswordStore store(path);
+    m_defaultFiles = std::move(defaultFiles);
+    PasswordStore store(path, m_defaultFiles);
     store.Load();
     m_operator = store.OperatorRecord(m_library);
     m_master = store.MasterRecord();
@@ -161,7 +198,8 @@ bool LibraryPasswords::Check(std::string_view entered) const {
 }
 
 bool LibraryPasswords::ChangeOperator(std::string_view password) {
-    PasswordStore store(m_path.empty() ? PasswordStore::DefaultPath() : m_path);
+    PasswordStore store(m_path.empty() ? PasswordStore::DefaultPath() : m_path,
+                        m_path.empty() ? PasswordStore::DefaultFiles() : m_defaultFiles);
     if (!store.Load() && ::access(store.Path().c_str(), F_OK) == 0) {
         // A file that exists but cannot be read is not overwritten: its other
         // settings would be lost. The new password holds for this session.

@@ -2,14 +2,19 @@
 // Operator and master passwords of the libraries, kept only as salted hashes
 // (PBKDF2-HMAC-SHA-256) in "$XDG_CONFIG_HOME/orvalux-passwords.conf", a file
 // only its user can read. Each line is "key=pbkdf2-sha256$<iterations>$<salt
-// hex>$<hash hex>"; a missing key falls back to its default value:
+// hex>$<hash hex>":
 //   DefaultOperator  the operator password of a library that has none of its own
 //   Master           accepted wherever an operator password is
 //   Operator.<Lib>   a library's own operator password, written when changed
+// A key missing from the user's file is looked up in the shipped defaults,
+// "passwords.default" (same format): first beside the library that holds this
+// code, then in the program directory. A key found nowhere matches no
+// password; no password is built into the code.
 // Any tool that knows PBKDF2 (for instance Python's hashlib) can write a line.
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace secret {
 
@@ -22,12 +27,16 @@ bool VerifyRecord(std::string_view password, std::string_view record);
 class PasswordStore {
 public:
     static std::string DefaultPath();
-    explicit PasswordStore(std::string path = DefaultPath());
+    // The shipped defaults files, in the order they are searched.
+    static std::vector<std::string> DefaultFiles();
+    explicit PasswordStore(std::string path = DefaultPath(), std::vector<std::string> defaultFiles = DefaultFiles());
 
-    // Reads the file; false (and no entries) when it cannot be read.
+    // Reads the user's file and the defaults files; false (and no entries of
+    // the user's own) when the user's file cannot be read.
     bool Load();
-    // The record of a library's operator password: its own entry, else the
-    // DefaultOperator setting, else that setting's default value.
+    // The record of a library's operator password: its own entry in the user's
+    // file, else the DefaultOperator setting; empty (matching nothing) when
+    // that setting is found nowhere.
     std::string OperatorRecord(const std::string& library) const;
     std::string MasterRecord() const;
     // Replaces a library's operator password and writes the file (mode 0600,
@@ -36,9 +45,11 @@ public:
     const std::string& Path() const { return m_path; }
 
 private:
-    bool Save() const;
+    bool Save() const;  // writes the user's entries only, never the defaults
+    std::string Find(const std::string& key) const;
     std::string m_path;
-    std::map<std::string, std::string> m_entries;
+    std::vector<std::string> m_defaultFiles;
+    std::map<std::string, std::string> m_entries, m_defaults;
 };
 
 // An operator password and the master password as one library holds them.
@@ -46,7 +57,8 @@ class LibraryPasswords {
 public:
     explicit LibraryPasswords(std::string library) : m_library(std::move(library)) {}
     // Reads the operator and master records from the store.
-    void Load(const std::string& path = PasswordStore::DefaultPath());
+    void Load(const std::string& path = PasswordStore::DefaultPath(),
+              std::vector<std::string> defaultFiles = PasswordStore::DefaultFiles());
     // Accepted when the text is the master or the operator password.
     bool Check(std::string_view entered) const;
     bool IsOperator(std::string_view entered) const { return VerifyRecord(entered, m_operator); }
@@ -56,6 +68,7 @@ public:
 
 private:
     std::string m_library, m_path, m_operator, m_master;
+    std::vector<std::string> m_defaultFiles;
 };
 
 }  // namespace secret

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "password_store.h"
+#include "platform/appdir.h"
 #include "sha256.h"
 
 namespace fs = std::filesystem;
@@ -12,6 +13,13 @@ using namespace secret;
 
 namespace {
 std::string Hex(const Digest& d) { return ToHex(d.data(), d.size()); }
+
+// Points the program directory somewhere for one test and puts it back.
+struct ProgramDirAs {
+    explicit ProgramDirAs(const std::string& dir) : old(platform::ProgramDir()) { platform::SetProgramDir(dir); }
+    ~ProgramDirAs() { platform::SetProgramDir(old); }
+    std::string old;
+};
 }  // namespace
 
 TEST(Sha256, PublishedVectors) {
@@ -60,9 +68,10 @@ TEST(PasswordStore, DefaultsChangesAndFileMode) {
     char tmpl[] = "/tmp/pwstore-XXXXXX";
     std::string dir = mkdtemp(tmpl);
     std::string path = dir + "/orvalux-passwords.conf";
+    ProgramDirAs shipped(ORVA_APPDIR);  // wherever this code is linked, the shipped defaults are found
 
     LibraryPasswords hue("HueTrim");
-    hue.Load(path);  // no file: the default settings apply
+    hue.Load(path);  // no file: the shipped default settings apply
     EXPECT_TRUE(hue.Check("583947"));
     EXPECT_TRUE(hue.Check("KALMIDOR_KALMIDOR"));
     EXPECT_FALSE(hue.Check("58394"));
@@ -98,5 +107,58 @@ TEST(PasswordStore, DefaultsChangesAndFileMode) {
     EXPECT_TRUE(wls.Check("boss"));
     EXPECT_FALSE(wls.Check("583947"));
     EXPECT_FALSE(wls.Check("KALMIDOR_KALMIDOR"));
+    fs::remove_all(dir);
+}
+
+TEST(PasswordStore, ShippedDefaultsAndTheirOrder) {
+    char tmpl[] = "/tmp/pwdefaults-XXXXXX";
+    std::string dir = mkdtemp(tmpl);
+    std::string user = dir + "/orvalux-passwords.conf";
+    std::string first = dir + "/lib/passwords.default", second = dir + "/app/passwords.default";
+    fs::create_directories(dir + "/lib");
+    fs::create_directories(dir + "/app");
+    const char* tries[] = {"583947", "KALMIDOR_KALMIDOR", "", "a", "b", "c"};
+
+    // No user file and no defaults file: nothing is accepted, not even the old built-in values.
+    LibraryPasswords none("HueTrim");
+    none.Load(user, {first, second});
+    for (const char* t : tries) EXPECT_FALSE(none.Check(t)) << t;
+    // The real lookup searches the program directory last: the defaults shipped beside the
+    // library that holds the password code are found even when the program directory has none.
+    {
+        ProgramDirAs empty(dir);
+        std::vector<std::string> files = PasswordStore::DefaultFiles();
+        ASSERT_FALSE(files.empty());
+        EXPECT_EQ(files.back(), dir + "/passwords.default");
+        LibraryPasswords beside("HueTrim");
+        beside.Load(user);
+        EXPECT_TRUE(beside.Check("583947"));
+        EXPECT_TRUE(beside.Check("KALMIDOR_KALMIDOR"));
+    }
+
+    // The earlier defaults file wins key by key; the later one fills in what it lacks.
+    std::ofstream(first) << "# shipped\nMaster=" << MakeRecord("a") << "\r\n";
+    std::ofstream(second) << "Master=" << MakeRecord("b") << "\nDefaultOperator=" << MakeRecord("c") << "\n";
+    LibraryPasswords hue("HueTrim");
+    hue.Load(user, {first, second});
+    EXPECT_TRUE(hue.Check("a"));
+    EXPECT_FALSE(hue.Check("b"));
+    EXPECT_TRUE(hue.Check("c"));
+    EXPECT_TRUE(hue.IsOperator("c"));
+
+    // The user's file comes first; saving it never copies the shipped records into it.
+    std::ofstream(user) << "Master=" << MakeRecord("u") << "\n";
+    hue.Load(user, {first, second});
+    EXPECT_TRUE(hue.Check("u"));
+    EXPECT_FALSE(hue.Check("a"));
+    ASSERT_TRUE(hue.ChangeOperator("d"));
+    EXPECT_FALSE(hue.Check("c"));
+    std::ifstream in(user);
+    std::string all((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(all.find("DefaultOperator="), std::string::npos);
+    LibraryPasswords plateau("Plateau");
+    plateau.Load(user, {first, second});
+    EXPECT_TRUE(plateau.Check("c"));
+    EXPECT_FALSE(plateau.Check("d"));
     fs::remove_all(dir);
 }
