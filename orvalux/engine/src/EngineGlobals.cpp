@@ -1,0 +1,3 @@
+#include "EngineGlobals.h"
+
+std::atomic<bool> g_bDemo{false};
