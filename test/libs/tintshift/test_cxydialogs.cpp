@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <clocale>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+#include <vector>
+
+#include "CXYDialogs.h"
+#include "CXYTable.h"
+#include "TintShift.h"
+#include "platform/archive.h"
+#include "platform/message.h"
+#include "platform/profile.h"
+#include "ui/PlotWidget.h"
+
+namespace fs = std::filesystem;
+
+// Fontconfig keeps its caches until the process ends; the leak checker of the
+// sanitizer build would count them against the test.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+namespace {
+
+class CxyDialogs : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char name[] = "tintshift_ui_test";
+        static char* argv[] = {name, nullptr};
+        if (!QApplication::instance()) new QApplication(argc, argv);
+        setlocale(LC_ALL, "de_DE.UTF-8");
+        setlocale(LC_NUMERIC, "C");  // as the programs do once Qt has started
+    }
+    void SetUp() override {
+        char tmpl[] = "/tmp/tintshift-ui-XXXXXX";
+        m_dir = mkdtemp(tmpl);
+        m_dir += '/';
+        setenv("XDG_CONFIG_HOME", m_dir.c_str(), 1);
+        m_prevSink = platform::SetMessageSink([this](const platform::Message& m) {
+            m_messages.push_back(m.text);
+            return m_answer;
+        });
+        QDir().mkpath(QString(ORVA_BINARY_DIR) + "screenshots");
+    }
+    void TearDown() override {
+        platform::SetMessageSink(m_prevSink);
+        fs::remove_all(m_dir);
+    }
+    static void Shot(QWidget& w, const char* file) {
+        w.grab().save(QString(ORVA_BINARY_DIR) + "screenshots/" + file);
+    }
+    template <class T>
+    static T* Child(QWidget& w, const char* id) {
+        T* c = w.findChild<T*>(id);
+        EXPECT_NE(c, nullptr) << id;
+        return c;
+    }
+    static void SetFields(QWidget& d, const char* tx, const char* ty, const char* sx, const char* sy, const char* lim,
+                          const char* name) {
+        Child<QLineEdit>(d, "6001")->setText(tx);
+        Child<QLineEdit>(d, "6002")->setText(ty);
+        Child<QLineEdit>(d, "6003")->setText(sx);
+        Child<QLineEdit>(d, "6004")->setText(sy);
+        Child<QLineEdit>(d, "6005")->setText(lim);
+        Child<QLineEdit>(d, "6006")->setText(name);
+    }
+
+    std::string m_dir;
+    std::vector<std::string> m_messages;
+    int m_answer = platform::kIdOk;
+    platform::MessageSink m_prevSink;
+};
+
+CXYTable FiveEntries() {
+    CXYTable t;
+    t.m_iMode = 0;
+    for (int i = 0; i < 5; i++)
+        t.Add(std::string(1, 'e') += char('1' + i), 0.30f + 0.01f * i, 0.31f + 0.005f * i, 0.305f + 0.01f * i, 0.31f, 0.004f,
+              i % 2);
+    return t;
+}
+
+}  // namespace
+
+TEST_F(CxyDialogs, AddModifyDeleteAndScreenshots) {
+    for (int english : {1, 0}) {
+        CXYTable table = FiveEntries();
+        CXYEditDlg dlg(table, english, english);
+        dlg.show();
+        auto* list = Child<QTableWidget>(dlg, "6000");
+        ASSERT_EQ(list->rowCount(), 5);
+        EXPECT_EQ(list->item(0, 1)->text(), english ? "No" : "否");
+        EXPECT_EQ(list->item(1, 2)->text(), "0.3100");
+
+        // Add: the new row is the last one and is selected.
+        SetFields(dlg, "0.45", "0.41", "0.44", "0.40", "0.01", "Lamp A");
+        Child<QCheckBox>(dlg, "6009")->setChecked(true);
+        Child<QPushButton>(dlg, "6007")->click();
+        ASSERT_EQ(table.GetCount(), 6);
+        EXPECT_EQ(table.m_strNames[5], "Lamp A");
+        EXPECT_FLOAT_EQ(table.m_fStaY[5], 0.40f);
+        EXPECT_EQ(table.m_iUse[5], 1);
+        EXPECT_EQ(list->rowCount(), 6);
+        EXPECT_EQ(list->currentRow(), 5);
+
+        // Selecting a row shows its entry; Modify replaces it.
+        list->setCurrentCell(2, 3);
+        EXPECT_EQ(Child<QLineEdit>(dlg, "6006")->text(), "e3");
+        EXPECT_EQ(Child<QLineEdit>(dlg, "6001")->text(), "0.32");
+        Child<QLineEdit>(dlg, "6006")->setText("changed");
+        Child<QPushButton>(dlg, "6008")->click();
+        EXPECT_EQ(table.m_strNames[2], "changed");
+        EXPECT_EQ(list->currentRow(), 2);
+
+        // A coordinate outside 0..1 stops Add with the range message.
+        m_messages.clear();
+        Child<QLineEdit>(dlg, "6003")->setText("1.5");
+        Child<QPushButton>(dlg, "6007")->click();
+        EXPECT_EQ(table.GetCount(), 6);
+        ASSERT_EQ(m_messages.size(), 1u);
+        EXPECT_EQ(m_messages[0], english ? "Please enter a number between 0 and 1." : "请输入一个介于 0 和 1 之间的数字。");
+        // So does a remark of 41 characters.
+        Child<QLineEdit>(dlg, "6003")->setText("0.5");
+        Child<QLineEdit>(dlg, "6006")->setText(QString(41, 'r'));
+        Child<QPushButton>(dlg, "6007")->click();
+        EXPECT_EQ(table.GetCount(), 6);
+        Child<QLineEdit>(dlg, "6006")->setText("ok");
+
+        Shot(dlg, english ? "tintshift_edit_en.png" : "tintshift_edit_zh.png");
+
+        // Chart: the test points, axes ranged on them.
+        bool charted = false;
+        dlg.m_onChart = [&](CXYChartDlg& chart) {
+            chart.show();
+            orva::PlotWidget* plot = chart.Plot();
+            EXPECT_EQ(plot->objectName(), "6010");
+            EXPECT_EQ(plot->Points().size(), 6);
+            EXPECT_NEAR(plot->XMin(), 0.30, 1e-6);
+            EXPECT_NEAR(plot->XMax(), 0.45, 1e-6);
+            EXPECT_NEAR(plot->YMax(), 0.41, 1e-6);
+            EXPECT_EQ(chart.windowTitle(), english ? "Chart" : "图");
+            Shot(chart, english ? "tintshift_chart_en.png" : "tintshift_chart_zh.png");
+            charted = true;
+        };
+        Child<QPushButton>(dlg, "6011")->click();
+        EXPECT_TRUE(charted);
+
+        // Delete rows 2 and 4 (ticked): exactly those go, the rest keep their order.
+        m_messages.clear();
+        list->item(1, 0)->setCheckState(Qt::Checked);
+        list->item(3, 0)->setCheckState(Qt::Checked);
+        Child<QPushButton>(dlg, "6010")->click();
+        ASSERT_EQ(m_messages.size(), 1u);
+        EXPECT_EQ(m_messages[0], english ? "Are you sure delete?" : "确定删除吗?");
+        ASSERT_EQ(table.GetCount(), 4);
+        EXPECT_EQ(table.m_strNames[0], "e1");
+        EXPECT_EQ(table.m_strNames[1], "changed");
+        EXPECT_EQ(table.m_strNames[2], "e5");
+        EXPECT_EQ(table.m_strNames[3], "Lamp A");
+        // Nothing ticked: no question, nothing deleted.
+        m_messages.clear();
+        Child<QPushButton>(dlg, "6010")->click();
+        EXPECT_TRUE(m_messages.empty());
+        EXPECT_EQ(table.GetCount(), 4);
+        // Cancel on the question keeps the rows.
+        m_answer = platform::kIdCancel;
+        list->item(0, 0)->setCheckState(Qt::Checked);
+        Child<QPushButton>(dlg, "6010")->click();
+        EXPECT_EQ(table.GetCount(), 4);
+        m_answer = platform::kIdOk;
+
+        // The mode radio drives the limit label.
+        Child<QRadioButton>(dlg, "6013")->click();
+        EXPECT_EQ(Child<QLabel>(dlg, "6014")->text(), english ? "Limit u' and v':" : "u' 和 v' 限值:");
+        dlg.reject();
+        EXPECT_EQ(dlg.m_iMode, 1);
+    }
+    // "&Close" wrote the seven profile keys; the next editor starts from them.
+    platform::Profile prof = platform::Profile::ForIniFile("TintShift.ini");
+    EXPECT_EQ(prof.GetString("EditData", "m_strName", "?"), "ok");
+    EXPECT_EQ(prof.GetString("EditData", "m_fStax", "?"), "0.5");
+    CXYTable t;
+    CXYEditDlg again(t);
+    EXPECT_EQ(again.findChild<QLineEdit*>("6003")->text(), "0.5");
+}
+
+TEST_F(CxyDialogs, EditExportSavesTheModeChosenBeforeClose) {
+    CXYTable t = FiveEntries();
+    ASSERT_EQ(t.Save(m_dir + "CXY.dat"), 1);
+    CXY_SetSavePathName(m_dir + "CXY.dat");
+    ASSERT_EQ(TintShift_Table().m_iMode, 0);
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        seen = true;
+        dlg->findChild<QRadioButton*>("6013")->click();
+        dlg->findChild<QPushButton*>("2")->click();
+    });
+    CXY_EditDlg();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(TintShift_Table().m_iMode, 1);
+    CXYTable back;
+    ASSERT_EQ(back.Load(m_dir + "CXY.dat"), 1);
+    EXPECT_EQ(back.m_iMode, 1);
+    EXPECT_EQ(back.GetCount(), 5);
+}
+
+TEST_F(CxyDialogs, FailedSaveIsReported) {
+    // A folder that is a plain file: no temporary file can be made beside the target.
+    std::ofstream(m_dir + "notadir") << "x";
+    CXY_SetSavePathName(m_dir + "notadir/CXY.dat");
+    QTimer::singleShot(0, [&] {
+        if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dlg->reject();
+    });
+    m_messages.clear();
+    CXY_EditDlg();
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_messages[0].rfind("Can not save the file:", 0), 0u);
+}
