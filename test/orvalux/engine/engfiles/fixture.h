@@ -17,7 +17,7 @@
 #include "SpecEngine.h"
 #include "platform/message.h"
 
-class EngineTest : public ::testing::Test {
+class EngFilesTest : public ::testing::Test {
 protected:
     std::string dir;  // program directory, with a trailing '/'
     std::string oldAppPath;

@@ -7,7 +7,7 @@
 
 namespace {
 
-TEST_F(EngineTest, FluxCalRoundTripsAndIgnoresItsTrailer) {
+TEST_F(EngFilesTest, FluxCalRoundTripsAndIgnoresItsTrailer) {
     eng->m_fStaFlux[0] = 1234.5f;
     eng->m_fCalIntTime[0] = 250.25f;
     eng->m_fFluxK[0] = 0.000123456f;
@@ -34,7 +34,7 @@ TEST_F(EngineTest, FluxCalRoundTripsAndIgnoresItsTrailer) {
     EXPECT_TRUE(messages.empty());
 }
 
-TEST_F(EngineTest, GainPhoAndTemperatureFilesRoundTrip) {
+TEST_F(EngFilesTest, GainPhoAndTemperatureFilesRoundTrip) {
     eng->m_fZero[2] = 0.125f;
     eng->m_fK23 = 9.875f;
     eng->m_fCorrectAD = 12000;
@@ -60,7 +60,7 @@ TEST_F(EngineTest, GainPhoAndTemperatureFilesRoundTrip) {
     EXPECT_EQ(r->m_iTmpAD[1], 41000);
 }
 
-TEST_F(EngineTest, MissingPhotometricFilesTakeTheirDefaultsAndSaySo) {
+TEST_F(EngFilesTest, MissingPhotometricFilesTakeTheirDefaultsAndSaySo) {
     eng->m_fK12 = 3;
     eng->m_fModeFluxK = 5;
     eng->m_fFluxK[1] = 7;
@@ -82,7 +82,7 @@ TEST_F(EngineTest, MissingPhotometricFilesTakeTheirDefaultsAndSaySo) {
     EXPECT_EQ(messages[3], "'TMP.dat' can't open!");
 }
 
-TEST_F(EngineTest, PairTablesEndAtTheEndMarkOrTheEndOfTheFile) {
+TEST_F(EngFilesTest, PairTablesEndAtTheEndMarkOrTheEndOfTheFile) {
     Write("cal/ModePhe.dat", "100 1.01\n2000 1.002\n-1 -1\n5 5\n");
     Write("cal/ModePhe_high.dat", "10 0.9\n20 0.95\n30 0.99");
     ASSERT_EQ(eng->ReadModePhe(dir), 1);
@@ -104,7 +104,7 @@ TEST_F(EngineTest, PairTablesEndAtTheEndMarkOrTheEndOfTheFile) {
     EXPECT_EQ(eng->m_arDetectorWL.size(), 2u);
 }
 
-TEST_F(EngineTest, BadPixelsAngleViewAndTimeTestRefuseWhatDoesNotFit) {
+TEST_F(EngFilesTest, BadPixelsAngleViewAndTimeTestRefuseWhatDoesNotFit) {
     Write("cal/badp.dat", "NUM:0\nTIME:77\n");
     EXPECT_EQ(eng->ReadBadPixels(dir + "Cal\\badp.dat"), 1);
     EXPECT_EQ(eng->m_nBadPix, 0);
@@ -156,7 +156,7 @@ TEST_F(EngineTest, BadPixelsAngleViewAndTimeTestRefuseWhatDoesNotFit) {
 
 // ---- self-absorption record ----
 
-TEST_F(EngineTest, SelfCorrectRecordLayoutAndRoundTrip) {
+TEST_F(EngFilesTest, SelfCorrectRecordLayoutAndRoundTrip) {
     CSelfCorrectData empty;
     ASSERT_EQ(empty.Save(dir + "Cal\\selfCal.dat"), 1);
     std::string bytes = Read("cal/selfCal.dat");
@@ -182,7 +182,7 @@ TEST_F(EngineTest, SelfCorrectRecordLayoutAndRoundTrip) {
     EXPECT_FLOAT_EQ(r->m_fStdValue[4000], 9);
 }
 
-TEST_F(EngineTest, SelfCorrectRecordRefusesMalformedFilesWhole) {
+TEST_F(EngFilesTest, SelfCorrectRecordRefusesMalformedFilesWhole) {
     auto make = [](const char* tag, int mode, int nTest, int pairs) {
         platform::ArchiveWriter w;
         w.WriteString(tag);
@@ -219,7 +219,7 @@ TEST_F(EngineTest, SelfCorrectRecordRefusesMalformedFilesWhole) {
 
 // ---- WLCOR table ----
 
-TEST_F(EngineTest, WLCorTableAddPointReplacesAndSorts) {
+TEST_F(EngFilesTest, WLCorTableAddPointReplacesAndSorts) {
     CWLCorTable t;
     t.AddPoint(546.1f, 420);
     t.AddPoint(435.8f, 140);
@@ -234,7 +234,7 @@ TEST_F(EngineTest, WLCorTableAddPointReplacesAndSorts) {
     EXPECT_EQ(t.m_arPix, (std::vector<float>{141, 420}));
 }
 
-TEST_F(EngineTest, WLCorTableFitsAndWritesItsReport) {
+TEST_F(EngFilesTest, WLCorTableFitsAndWritesItsReport) {
     CWLCorTable t;
     t.m_nPixN = 8;
     t.AddPoint(400, 0);
@@ -286,7 +286,7 @@ TEST_F(EngineTest, WLCorTableFitsAndWritesItsReport) {
     EXPECT_EQ(back.m_nPixN, 6);
 }
 
-TEST_F(EngineTest, WLCorTableReaderRefusesForeignFiles) {
+TEST_F(EngFilesTest, WLCorTableReaderRefusesForeignFiles) {
     CWLCorTable t;
     t.AddPoint(500, 100);
     struct Case {

@@ -15,7 +15,7 @@ struct Default {
     double expected;
 };
 
-TEST_F(EngineTest, DefaultConstructedEngineHoldsTheDocumentedDefaults) {
+TEST_F(EngFilesTest, DefaultConstructedEngineHoldsTheDocumentedDefaults) {
     g_bDemo = true;
     g_bOverAtMinTime = 1;
     g_iPeakPix = 7;
@@ -87,7 +87,7 @@ TEST_F(EngineTest, DefaultConstructedEngineHoldsTheDocumentedDefaults) {
     EXPECT_TRUE(e->m_FluxLampSelfCal.m_strName.empty());
 }
 
-TEST_F(EngineTest, WriteSetDatMatchesTheGoldenFileByteForByte) {
+TEST_F(EngFilesTest, WriteSetDatMatchesTheGoldenFileByteForByte) {
     eng->m_iDark = 20000;
     eng->m_fIntTimeMin = 0.5f;
     eng->m_iBinMode = 3;
@@ -105,7 +105,7 @@ TEST_F(EngineTest, WriteSetDatMatchesTheGoldenFileByteForByte) {
     g_fCalSmallADWL = g_fCalSmallAD = 0;
 }
 
-TEST_F(EngineTest, GoldenSetDatReadsBackWithANameHoldingBlanks) {
+TEST_F(EngFilesTest, GoldenSetDatReadsBackWithANameHoldingBlanks) {
     std::ifstream golden(ORVA_SOURCE_DIR "test/orvalux/engine/engfiles/golden_set.dat", std::ios::binary);
     Write("cal/set.dat", std::string(std::istreambuf_iterator<char>(golden), {}));
     ASSERT_EQ(eng->ReadSetDat(dir + "cal\\set.dat"), 1);
@@ -125,7 +125,7 @@ std::string SetDat(const std::string& binMode, const std::string& ccdMode, const
            "\nCCD MODE       :" + ccdMode + "\nEDITION        :V2\n" + tail;
 }
 
-TEST_F(EngineTest, ReadSetDatLimitsTheSensitivityLevels) {
+TEST_F(EngFilesTest, ReadSetDatLimitsTheSensitivityLevels) {
     struct Case {
         const char* binMode;
         const char* ccdMode;
@@ -142,7 +142,7 @@ TEST_F(EngineTest, ReadSetDatLimitsTheSensitivityLevels) {
     EXPECT_FLOAT_EQ(eng->m_fIntTimeMax, 30000);
 }
 
-TEST_F(EngineTest, ReadSetDatResetsALevelThatNoLongerExists) {
+TEST_F(EngFilesTest, ReadSetDatResetsALevelThatNoLongerExists) {
     Write("cal/set.dat", SetDat("2", "128"));
     eng->m_iBin = 2;
     eng->ReadSetDat(dir + "cal/set.dat");
@@ -152,14 +152,14 @@ TEST_F(EngineTest, ReadSetDatResetsALevelThatNoLongerExists) {
     EXPECT_EQ(eng->m_iBin, 1);
 }
 
-TEST_F(EngineTest, ReadSetDatNarrowsTheResultRange) {
+TEST_F(EngFilesTest, ReadSetDatNarrowsTheResultRange) {
     Write("cal/set.dat", SetDat("2", "128", "400-700"));
     eng->ReadSetDat(dir + "cal/set.dat");
     EXPECT_FLOAT_EQ(g_fWL1, 400);
     EXPECT_FLOAT_EQ(g_fWL2, 700);
 }
 
-TEST_F(EngineTest, NameLinesNeverShiftTheFieldsAfterThem) {
+TEST_F(EngFilesTest, NameLinesNeverShiftTheFieldsAfterThem) {
     struct Case {
         const char* tail;
         const char* name;
@@ -182,7 +182,7 @@ TEST_F(EngineTest, NameLinesNeverShiftTheFieldsAfterThem) {
     g_fCalSmallADWL = g_fCalSmallAD = 0;
 }
 
-TEST_F(EngineTest, MalformedSetDatKeepsTheDefaultsAfterTheFirstBadLine) {
+TEST_F(EngFilesTest, MalformedSetDatKeepsTheDefaultsAfterTheFirstBadLine) {
     struct Case {
         const char* text;
         const char* type;
@@ -211,7 +211,7 @@ TEST_F(EngineTest, MalformedSetDatKeepsTheDefaultsAfterTheFirstBadLine) {
     }
 }
 
-TEST_F(EngineTest, MissingSetDatChangesNothingAndWriteGoesThroughARename) {
+TEST_F(EngFilesTest, MissingSetDatChangesNothingAndWriteGoesThroughARename) {
     EXPECT_EQ(eng->ReadSetDat(dir + "cal/none.dat"), 0);
     EXPECT_EQ(eng->m_strSpecType, "ORVA2000_V1_USB");
     EXPECT_EQ(eng->m_iBin, 1);
@@ -222,7 +222,7 @@ TEST_F(EngineTest, MissingSetDatChangesNothingAndWriteGoesThroughARename) {
         EXPECT_EQ(f.path().filename().string().find("tmp"), std::string::npos);
 }
 
-TEST_F(EngineTest, ProfileDefaultsRoundTripAndTheTriggerIsNeverResumed) {
+TEST_F(EngFilesTest, ProfileDefaultsRoundTripAndTheTriggerIsNeverResumed) {
     eng->ReadSettings();
     EXPECT_EQ(eng->m_iAutoLimit, 5000);
     EXPECT_EQ(eng->m_iBin, 0);
@@ -260,7 +260,7 @@ TEST_F(EngineTest, ProfileDefaultsRoundTripAndTheTriggerIsNeverResumed) {
     g_bDemo = false;
 }
 
-TEST_F(EngineTest, DemoSeedCreatesANewProfileOnly) {
+TEST_F(EngFilesTest, DemoSeedCreatesANewProfileOnly) {
     ASSERT_TRUE(CSpecEngine::SeedDemoProfile());
     eng->ReadSettings();
     EXPECT_TRUE(g_bDemo);
@@ -271,7 +271,7 @@ TEST_F(EngineTest, DemoSeedCreatesANewProfileOnly) {
     EXPECT_FALSE(g_bDemo);
 }
 
-TEST_F(EngineTest, FluxLampSelfCalRecordRoundTripsInItsArchiveLayout) {
+TEST_F(EngFilesTest, FluxLampSelfCalRecordRoundTripsInItsArchiveLayout) {
     CFluxLampSelfCalData d;
     d.m_strName = "标准灯 A";
     d.m_fStaValue = 1500;
@@ -291,7 +291,7 @@ TEST_F(EngineTest, FluxLampSelfCalRecordRoundTripsInItsArchiveLayout) {
     EXPECT_EQ(r.m_strTime, d.m_strTime);
 }
 
-TEST_F(EngineTest, FluxLampSelfCalRefusesForeignAndTruncatedFiles) {
+TEST_F(EngFilesTest, FluxLampSelfCalRefusesForeignAndTruncatedFiles) {
     CFluxLampSelfCalData d;
     d.m_fSelfCalK = 1.1f;
     d.Save(dir + "cal/full.dat");
@@ -313,7 +313,7 @@ TEST_F(EngineTest, FluxLampSelfCalRefusesForeignAndTruncatedFiles) {
     EXPECT_EQ(CFluxLampSelfCalData().Load(dir + "cal/missing.dat"), 0);
 }
 
-TEST_F(EngineTest, OptionFilesSwitchFeatures) {
+TEST_F(EngFilesTest, OptionFilesSwitchFeatures) {
     eng->m_bUseColorCorrect = 0;
     eng->m_bUseListCal = 1;
     eng->m_iListCalSele = 3;
@@ -352,7 +352,7 @@ TEST_F(EngineTest, OptionFilesSwitchFeatures) {
     EXPECT_EQ(g_bFormatToolOption, 1);  // not reached: keeps its value
 }
 
-TEST(StatusText, KeepsTheColourAndReachesTheSink) {
+TEST(EngFilesStatusText, KeepsTheColourAndReachesTheSink) {
     std::string got;
     platform::SetStatusSink([&](const std::string& t) { got = t; });
     PostStatusText("Testing 1...", 1, kStatusMagenta);

@@ -9,7 +9,7 @@ std::string Poly(double c0, double c1, const std::string& name) {
     return platform::FormatC("%e %e %e %e\r\n", c0, c1, 0.0, 0.0) + name + "\r\n\r\n\r\nSN.:1\r\nVER:\r\nEPROM:\r\nDriver:\r\n";
 }
 
-TEST_F(EngineTest, WavelengthFileSearchOrder) {
+TEST_F(EngFilesTest, WavelengthFileSearchOrder) {
     const std::string table = "WLCOR\nPixN=1024\n   400.000   100.0\n   500.000   300.0\n-1 -1\n";
     struct Case {
         int bin, mode, angle;
@@ -39,7 +39,7 @@ TEST_F(EngineTest, WavelengthFileSearchOrder) {
     }
 }
 
-TEST_F(EngineTest, NoWavelengthFileKeepsTheScaleAndSaysSo) {
+TEST_F(EngFilesTest, NoWavelengthFileKeepsTheScaleAndSaysSo) {
     Write("cal/wavecor.dat", Poly(300, 0.5, "first"));
     eng->m_iBin = 0;
     eng->LoadWavecor();
@@ -53,7 +53,7 @@ TEST_F(EngineTest, NoWavelengthFileKeepsTheScaleAndSaysSo) {
     EXPECT_EQ(eng->m_strWavecorName, "first");
 }
 
-TEST_F(EngineTest, PixelWavelengthsFromPolynomialAndTable) {
+TEST_F(EngFilesTest, PixelWavelengthsFromPolynomialAndTable) {
     Write("cal/wavecor.dat", Poly(380, 400.0 / 1023.0, "demo"));
     ASSERT_EQ(eng->ReadWlCorr(dir + "Cal\\wavecor.dat"), 1);
     EXPECT_NEAR(eng->m_dPixWL[0], 380, 1e-4);
@@ -77,7 +77,7 @@ TEST_F(EngineTest, PixelWavelengthsFromPolynomialAndTable) {
     EXPECT_EQ(std::count(wlTable.begin(), wlTable.end(), '\n'), 2048);
 }
 
-TEST_F(EngineTest, TablesOutsideTheScaleLimitsAreRefused) {
+TEST_F(EngFilesTest, TablesOutsideTheScaleLimitsAreRefused) {
     std::string many = "WLCOR\nPixN=1024\n";
     for (int i = 1; i <= 101; ++i) many += std::to_string(300 + i) + " " + std::to_string(i * 10) + "\n";
     const char* bad[] = {"WLCOR\nPixN=1024\n400 100\n-1 -1\n", "WLCOR\nPixN=5000\n400 100\n500 200\n",
@@ -90,7 +90,7 @@ TEST_F(EngineTest, TablesOutsideTheScaleLimitsAreRefused) {
     }
 }
 
-TEST_F(EngineTest, PolynomialFilesAreWrittenUnderTheViewingPosition) {
+TEST_F(EngFilesTest, PolynomialFilesAreWrittenUnderTheViewingPosition) {
     eng->m_dWLCoef[0] = 200;
     eng->m_dWLCoef[1] = 0.5;
     eng->m_strWavecorName = "cal_2024";
@@ -110,7 +110,7 @@ TEST_F(EngineTest, PolynomialFilesAreWrittenUnderTheViewingPosition) {
     EXPECT_EQ(r->m_strWavecorName, "cal_2024");
 }
 
-TEST_F(EngineTest, ColorDatBoundariesAndSegments) {
+TEST_F(EngFilesTest, ColorDatBoundariesAndSegments) {
     Write("cal/wavecor.dat", Poly(200, 1, "lin"));  // pixel p at 200 + p nm
     eng->ReadWlCorr(dir + "cal/wavecor.dat");
     eng->m_fWL1 = 200;
@@ -129,7 +129,7 @@ TEST_F(EngineTest, ColorDatBoundariesAndSegments) {
     EXPECT_EQ(eng->m_HeadSeg.m_iSegEnd[2], 1023);
 }
 
-TEST_F(EngineTest, MalformedColorDatLeavesTheSegmentsAlone) {
+TEST_F(EngFilesTest, MalformedColorDatLeavesTheSegmentsAlone) {
     eng->m_fWL2 = 1100;
     const char* cases[] = {
         "Color:11\n",
@@ -149,7 +149,7 @@ TEST_F(EngineTest, MalformedColorDatLeavesTheSegmentsAlone) {
     }
 }
 
-TEST_F(EngineTest, StandardLinesInTheInterfaceLanguage) {
+TEST_F(EngFilesTest, StandardLinesInTheInterfaceLanguage) {
     Write("WL.dat", "SOURCE:2\n\n\xB9\xAF\xB5\xC6 Hg\n3\n404.656\n435.833 546.074\nAr Ar\n1\n763.511\n");
     g_bEnglish = 0;
     ASSERT_EQ(eng->LoadStdLines(dir + "WL.dat"), 1);
@@ -168,7 +168,7 @@ TEST_F(EngineTest, StandardLinesInTheInterfaceLanguage) {
     EXPECT_EQ(eng->LoadStdLines(dir + "none.dat"), 0);
 }
 
-TEST(LineCenter, FindsTheCentreAndWidth) {
+TEST(EngFilesLineCenter, FindsTheCentreAndWidth) {
     const float wl[] = {500, 501, 502, 503, 504, 505, 506};
     const float v[] = {0, 1, 2, 3, 2, 1, 0};
     float width = -1;

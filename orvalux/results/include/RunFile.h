@@ -1,0 +1,23 @@
+#pragma once
+// The ".orva" run file (a whole test run) and the ".les" file (one result).
+#include <string>
+
+class CSpecData;
+class CSpecDataList;
+
+enum class RunFileStatus {
+    Ok,
+    CannotOpen,   // missing or unreadable file
+    NotRunFile,   // the list tag is not a run file's ("The file isn't Orvalux files" shown)
+    Damaged,      // a wrong inner tag, a short file or a count that does not fit
+};
+
+// Reads the whole file; on anything but Ok the list is left exactly as it was.
+RunFileStatus LoadRunFile(const std::string& path, CSpecDataList& list);
+// Writes through a temporary file and a rename: a failed save keeps the old file.
+bool SaveRunFile(const std::string& path, const CSpecDataList& list);
+
+// One result record alone in the same archive form. 1 when read (or written);
+// on failure the record is unchanged (the old file kept).
+int LoadLesFile(const std::string& path, CSpecData& data);
+int SaveLesFile(const std::string& path, const CSpecData& data);

@@ -1,0 +1,39 @@
+#include "RunFile.h"
+
+#include "SpecDataList.h"
+
+#include <platform/archive.h>
+#include <platform/path.h>
+
+RunFileStatus LoadRunFile(const std::string& path, CSpecDataList& list) {
+    platform::ArchiveReader ar;
+    if (!ar.LoadFromFile(platform::ResolvePath(path))) return RunFileStatus::CannotOpen;
+    if (list.Serialize(ar)) return RunFileStatus::Ok;
+    // Tell a file of another kind from a damaged run file.
+    platform::ArchiveReader probe;
+    probe.LoadFromFile(platform::ResolvePath(path));
+    const std::string tag = probe.ReadString();
+    return (tag == "KMR410_A" || tag == "KMR410_B") ? RunFileStatus::Damaged : RunFileStatus::NotRunFile;
+}
+
+bool SaveRunFile(const std::string& path, const CSpecDataList& list) {
+    platform::ArchiveWriter ar;
+    list.Serialize(ar);
+    return ar.SaveToFile(platform::ResolvePath(path));
+}
+
+int LoadLesFile(const std::string& path, CSpecData& data) {
+    platform::ArchiveReader ar;
+    if (!ar.LoadFromFile(platform::ResolvePath(path))) return 0;
+    CSpecData tmp;
+    tmp.Reset();
+    if (!tmp.Serialize(ar) || !ar.Ok()) return 0;
+    data = tmp;
+    return 1;
+}
+
+int SaveLesFile(const std::string& path, const CSpecData& data) {
+    platform::ArchiveWriter ar;
+    data.Serialize(ar);
+    return ar.SaveToFile(platform::ResolvePath(path)) ? 1 : 0;
+}
