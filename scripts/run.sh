@@ -6,6 +6,8 @@ bash scripts/setup.sh
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$(nproc)"
 app=build/release/Orvalux
+# A new user starts in demo mode; an existing profile is never changed.
+build/release/tools/orva_seed_profile
 if [ -x "$app/Orvalux" ]; then
   exec "$app/Orvalux" "$@"
 fi

@@ -181,13 +181,9 @@ SerialOptions Serial::PlainForm() {
     return o;
 }
 
-SerialOptions Serial::SupplyForm() {
-    SerialOptions o;
-    o.rts = SerialOptions::Rts::AsRead;
-    o.addressPauseMs = 0;
-    o.progress = false;
-    return o;
-}
+// SupplyLib's port differs from the plain form only in the queue sizes of the
+// Windows driver, which have no meaning here.
+SerialOptions Serial::SupplyForm() { return PlainForm(); }
 
 SerialOptions Serial::DriverForm() {
     SerialOptions o;

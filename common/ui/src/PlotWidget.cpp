@@ -8,6 +8,9 @@
 namespace orva {
 
 namespace {
+// More ticks than an axis ever shows: the bound of the tick loops.
+constexpr int kMaxTicks = 50;
+
 // A "nice" tick step (1, 2 or 5 times a power of ten) for about n ticks.
 double NiceStep(double span, int n) {
     if (!(span > 0) || !std::isfinite(span)) return 1;
@@ -107,7 +110,12 @@ void PlotWidget::paintEvent(QPaintEvent*) {
     QPen grid(QColor(70, 70, 120), 1, Qt::DotLine);
     p.setFont(font());
     const double xs = NiceStep(m_xMax - m_xMin, 6), ys = NiceStep(m_yMax - m_yMin, 5);
-    for (double x = std::ceil(m_xMin / xs) * xs; x <= m_xMax + xs * 1e-9; x += xs) {
+    // Ticks are counted, not stepped until the end: a range far below the
+    // precision of its own values, or an endless one, would never be walked out.
+    const double x0 = std::ceil(m_xMin / xs) * xs;
+    for (int i = 0; i <= kMaxTicks && std::isfinite(x0); i++) {
+        const double x = x0 + i * xs;
+        if (!(x <= m_xMax + xs * 1e-9)) break;
         double px = mapX(x);
         p.setPen(grid);
         p.drawLine(QPointF(px, area.top()), QPointF(px, area.bottom()));
@@ -115,7 +123,10 @@ void PlotWidget::paintEvent(QPaintEvent*) {
         QString t = QString::number(std::fabs(x) < xs * 1e-9 ? 0.0 : x, 'g', 6);
         p.drawText(QRectF(px - 40, area.bottom() + 2, 80, fm.height()), Qt::AlignHCenter | Qt::AlignTop, t);
     }
-    for (double y = std::ceil(m_yMin / ys) * ys; y <= m_yMax + ys * 1e-9; y += ys) {
+    const double y0 = std::ceil(m_yMin / ys) * ys;
+    for (int i = 0; i <= kMaxTicks && std::isfinite(y0); i++) {
+        const double y = y0 + i * ys;
+        if (!(y <= m_yMax + ys * 1e-9)) break;
         double py = mapY(y);
         p.setPen(grid);
         p.drawLine(QPointF(area.left(), py), QPointF(area.right(), py));

@@ -6,7 +6,7 @@
 #include "HueTrim.h"
 #include "platform/message.h"
 #include "platform/path.h"
-#include "uiloader.h"
+#include "ui/UiLoader.h"
 
 HueTrimState& HueTrim_State() {
     static HueTrimState state;
@@ -18,7 +18,7 @@ HueTrimState& S() { return HueTrim_State(); }
 
 using UiFn = int (*)();
 UiFn Ui(const char* entry) {
-    auto fn = reinterpret_cast<UiFn>(huetrim::LoadUiEntry("libHueTrimUi.so", entry));
+    auto fn = reinterpret_cast<UiFn>(orva::LoadUiEntry("libHueTrimUi.so", entry));
     if (!fn)
         platform::ShowMessage2(S().english, "无法加载 HueTrim 的对话框 (libHueTrimUi.so)。",
                                "Can not load the dialogs of HueTrim (libHueTrimUi.so).", platform::MsgButtons::Ok,

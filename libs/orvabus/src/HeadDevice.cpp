@@ -108,11 +108,9 @@ int CHeadDevice::Fail() {
 
 int CHeadDevice::Open(int showMessages) {
     Module& m = State();
-    if (!m.usb) {
-        if (m_hPort == kInvalidSerialHandle && !m_Serial.OpenPlain(m_hPort, m.port, m.baud)) return 0;
-        m_iOpened = 1;
-        return 1;
-    }
+    if (!m.usb) return OpenSerial();
+    // A serial port left open by an earlier transport is let go with it.
+    CloseSerial();
     Release(false);
     m_pDevice = std::make_unique<usb::CUsbDevice>(usb::DefaultBackend(), true);
     const int n = m_pDevice->Count();
@@ -135,7 +133,18 @@ int CHeadDevice::Open(int showMessages) {
     return 0;
 }
 
-int CHeadDevice::EnsureOpen() { return m_iOpened ? 1 : Open(1); }
+int CHeadDevice::EnsureOpen() {
+    // The opened flag may stand for a serial port of the other transport.
+    return (m_iOpened && m_pDevice) ? 1 : Open(1);
+}
+
+int CHeadDevice::OpenSerial() {
+    if (m_pDevice) Release(false);  // a USB head held before the transport changed
+    const Module& m = State();
+    if (m_hPort == kInvalidSerialHandle && !m_Serial.OpenPlain(m_hPort, m.port, m.baud)) return 0;
+    m_iOpened = 1;
+    return 1;
+}
 
 int CHeadDevice::VendorRequest(uint8_t request, int value, int index) {
     if (!EnsureOpen() || !m_pDevice || !m_pDevice->ControlEndPt) return 0;
@@ -228,6 +237,9 @@ int CHeadDevice::SamplePH(int range, float* value) {
         *value = static_cast<float>(Word(reply + 1));
         return 1;
     }
+    // Open once up front: the request's own outcome is not looked at, so
+    // without this a missing head would be reported twice.
+    if (!EnsureOpen()) return 0;
     VendorRequest(0xB9, code, 11);
     uint8_t buf[22];
     if (!BulkRead(buf, 22)) return Fail();
@@ -248,6 +260,7 @@ int CHeadDevice::TestTMP(int sensor, int words, float* temperature, int* ad) {
         return 1;
     }
     if (words < 2 || words > 306) return 0;
+    if (!EnsureOpen()) return 0;
     VendorRequest(0xB8, sensor, words);
     std::vector<uint8_t> buf(static_cast<size_t>(2 * words));
     if (!BulkRead(buf.data(), static_cast<long>(buf.size()))) return Fail();
@@ -331,10 +344,7 @@ int CHeadDevice::SampleFrame(int mode, int p2, int p3, int time, int frameLength
 
 int CHeadDevice::SerialExchange(const uint8_t frame[7], int timeoutMs, uint8_t* reply, int replyLen, char letter) {
     Module& m = State();
-    if (!m_iOpened || m_hPort == kInvalidSerialHandle) {
-        if (!m_Serial.OpenPlain(m_hPort, m.port, m.baud)) return 0;
-        m_iOpened = 1;
-    }
+    if (!OpenSerial()) return 0;
     int ok = m_Serial.SendAddress(m_hPort, kAddress, m.timing.handshakeMs);
     if (ok) {
         m_Serial.SetReadTime(m_hPort, timeoutMs, 1, timeoutMs);
@@ -348,10 +358,7 @@ int CHeadDevice::SerialExchange(const uint8_t frame[7], int timeoutMs, uint8_t* 
 
 int CHeadDevice::SerialSample(int mode, int p2, int p3, int time, std::vector<float>& values) {
     Module& m = State();
-    if (!m_iOpened || m_hPort == kInvalidSerialHandle) {
-        if (!m_Serial.OpenPlain(m_hPort, m.port, m.baud)) return 0;
-        m_iOpened = 1;
-    }
+    if (!OpenSerial()) return 0;
     auto fail = [this] {
         CloseSerial();
         m_iOpened = 0;

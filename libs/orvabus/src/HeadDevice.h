@@ -81,6 +81,7 @@ public:
 
 private:
     int EnsureOpen();
+    int OpenSerial();  // the port of the serial transport, unless already open
     void Release(bool pause);
     int Fail();  // closes after a failed USB command; 0
     int SerialExchange(const uint8_t frame[7], int timeoutMs, uint8_t* reply, int replyLen, char letter);

@@ -1,29 +1,11 @@
-#include <dlfcn.h>
-
 #include <string>
 
 #include "Plateau.h"
 #include "WaitCore.h"
 #include "platform/message.h"
+#include "ui/UiLoader.h"
 
 using plateau::Plateau_State;
-
-namespace {
-// The wait dialog lives in PlateauUi beside this library, so the core builds
-// and tests without a display; it is loaded when first needed.
-void* LoadUiEntry(const char* libName, const char* entry) {
-    Dl_info info{};
-    std::string dir;
-    if (dladdr(reinterpret_cast<void*>(&LoadUiEntry), &info) && info.dli_fname) {
-        dir = info.dli_fname;
-        auto slash = dir.rfind('/');
-        dir = slash == std::string::npos ? std::string() : dir.substr(0, slash + 1);
-    }
-    void* h = dlopen((dir + libName).c_str(), RTLD_NOW | RTLD_GLOBAL);
-    if (!h) h = dlopen(libName, RTLD_NOW | RTLD_GLOBAL);
-    return h ? dlsym(h, entry) : nullptr;
-}
-}  // namespace
 
 extern "C" {
 
@@ -45,7 +27,7 @@ int WLS_StartWait() {
         return 0;
     }
     using RunFn = int (*)();
-    auto run = reinterpret_cast<RunFn>(LoadUiEntry("libPlateauUi.so", "PlateauUi_RunWait"));
+    auto run = reinterpret_cast<RunFn>(orva::LoadUiEntry("libPlateauUi.so", "PlateauUi_RunWait"));
     if (!run) {
         platform::ShowMessage2(Plateau_State().english, "无法加载 Plateau 的对话框 (libPlateauUi.so)。",
                                "Can not load the dialogs of Plateau (libPlateauUi.so).", platform::MsgButtons::Ok,

@@ -5,7 +5,7 @@
 #include "platform/appdir.h"
 #include "platform/message.h"
 #include "platform/path.h"
-#include "uiloader.h"
+#include "ui/UiLoader.h"
 
 namespace {
 struct Library {
@@ -44,7 +44,7 @@ extern "C" TINTSHIFT_API int CXY_Correct(float x, float y, float* xOut, float* y
 
 extern "C" TINTSHIFT_API void CXY_EditDlg() {
     using RunFn = int (*)(int*);
-    auto run = reinterpret_cast<RunFn>(tintshift::LoadUiEntry("libTintShiftUi.so", "TintShiftUi_RunEditDlg"));
+    auto run = reinterpret_cast<RunFn>(orva::LoadUiEntry("libTintShiftUi.so", "TintShiftUi_RunEditDlg"));
     if (!run) {
         platform::ShowMessage("Can not load the dialogs of TintShift (libTintShiftUi.so).", platform::MsgButtons::Ok,
                               platform::MsgIcon::Error);

@@ -62,7 +62,9 @@ platform::Profile OpenAppProfile();
 std::string AppFile(const std::string& relative);
 
 // Colours as the files store them: red in the low byte.
-constexpr uint32_t OrvaRGB(unsigned r, unsigned g, unsigned b) { return r | (g << 8) | (b << 16); }
+constexpr uint32_t OrvaRGB(unsigned r, unsigned g, unsigned b) {
+    return (r & 0xFFu) | ((g & 0xFFu) << 8) | ((b & 0xFFu) << 16);
+}
 inline constexpr uint32_t kStatusMagenta = OrvaRGB(255, 0, 255);
 
 // Stores the status text and its colour and hands the text to the main window

@@ -14,11 +14,7 @@
 #include "platform/path.h"
 #include "platform/textfile.h"
 
-// Interface language and the "RaShowNeg" switch belong to the application's
-// globals. Weak fallbacks keep the engine linkable (tools, tests) before and
-// without that module; its own definitions take precedence.
-__attribute__((weak)) int g_bEnglish = 0;
-__attribute__((weak)) int g_bRaShowNeg = 0;
+#include "AppGlobals.h"
 
 CColorStandard g_ColorStandard;
 

@@ -12,10 +12,8 @@ class ArchiveWriter;
 
 class CSpecData;
 
-// Colours are 32-bit values with red in the low byte, then green, then blue.
-constexpr uint32_t OrvaRGB(unsigned r, unsigned g, unsigned b) {
-    return (r & 0xFFu) | ((g & 0xFFu) << 8) | ((b & 0xFFu) << 16);
-}
+// Colours (OrvaRGB) are 32-bit values with red in the low byte, then green, then blue.
+#include "AppGlobals.h"
 
 // Channels that put the result out of the last class tried by Classify; the
 // list's cell marks read it right after each call. Holds at most

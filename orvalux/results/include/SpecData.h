@@ -58,6 +58,13 @@ public:
     // Copies every stored field and the spectrum; the instrument range fields stay.
     void Copy(const CSpecData& other);
 
+    // The test-information defaults of the program profile (section
+    // "ORVA_Test Info"): LoadTestInfo reads the ten texts into the record, each
+    // with its built-in default; SaveTestInfo writes them back as the defaults
+    // of the next results (false when the profile cannot be written).
+    void LoadTestInfo();
+    bool SaveTestInfo() const;
+
     // The run file layout of the record (defined with the run file).
     void Serialize(platform::ArchiveWriter& ar) const;
     bool Serialize(platform::ArchiveReader& ar);

@@ -1,5 +1,6 @@
 #include "LevelTable.h"
 
+#include "ObjectArchive.h"
 #include "GradingGlobals.h"
 #include "SpecData.h"
 
@@ -7,6 +8,8 @@
 #include <platform/archive.h>
 #include <platform/message.h>
 #include <platform/path.h>
+
+using namespace results_archive;
 
 namespace {
 
@@ -161,8 +164,7 @@ std::string CLevelTable::GetLevelCode(const CSpecData& item, int listType) const
 
 void CLevelTable::Serialize(platform::ArchiveWriter& ar) const {
     ar.WriteString(kTableTag);
-    ar.WriteInt32(static_cast<int32_t>(m_arLimit.size()));
-    for (const CLevelLimit& lim : m_arLimit) lim.Serialize(ar);
+    WriteObjects(ar, m_arLimit);
 }
 
 bool CLevelTable::Serialize(platform::ArchiveReader& ar) {
@@ -173,18 +175,7 @@ bool CLevelTable::Serialize(platform::ArchiveReader& ar) {
         ar.Fail();
         return false;
     }
-    const int32_t n = ar.ReadCount(static_cast<int32_t>(ar.Remaining() / kMinLimitBytes));
-    std::vector<CLevelLimit> limits;
-    if (ar.Ok()) limits.resize(static_cast<size_t>(n));
-    for (CLevelLimit& lim : limits) {
-        if (!lim.Serialize(ar)) {
-            ar.Fail();
-            return false;
-        }
-    }
-    if (!ar.Ok()) return false;
-    m_arLimit = std::move(limits);
-    return true;
+    return ReadObjects(ar, kMinLimitBytes, m_arLimit);
 }
 
 int CLevelTable::Load(const std::string& path) {
@@ -196,11 +187,7 @@ int CLevelTable::Load(const std::string& path) {
     return Serialize(ar) ? 1 : 0;
 }
 
-int CLevelTable::Save(const std::string& path) const {
-    platform::ArchiveWriter ar;
-    Serialize(ar);
-    return ar.SaveToFile(platform::ResolvePath(path)) ? 1 : 0;
-}
+int CLevelTable::Save(const std::string& path) const { return SaveObjectFile(*this, path) ? 1 : 0; }
 
 int CLevelTable::AppendLimit(int channel) {
     CLevelLimit lim;

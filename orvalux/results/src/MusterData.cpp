@@ -1,21 +1,16 @@
 #include "MusterData.h"
 
-#include <algorithm>
-#include <cstdint>
-
+#include "ObjectArchive.h"
 #include "platform/archive.h"
 #include "platform/path.h"
+
+using namespace results_archive;
 
 void CMusterType::Serialize(platform::ArchiveWriter& ar) const
 {
     ar.WriteString(CMusterData::kTypeTag);
     ar.WriteString(m_strName);
-    const size_t k = std::min(m_arSpecA.size(), m_arSpecB.size());
-    ar.WriteInt32(static_cast<int32_t>(k));
-    for (size_t i = 0; i < k; ++i) {
-        ar.WriteFloat(m_arSpecA[i]);
-        ar.WriteFloat(m_arSpecB[i]);
-    }
+    WriteFloatPairs(ar, m_arSpecA, m_arSpecB);
 }
 
 bool CMusterType::Serialize(platform::ArchiveReader& ar)
@@ -25,15 +20,8 @@ bool CMusterType::Serialize(platform::ArchiveReader& ar)
         return false;
     }
     std::string name = ar.ReadString();
-    // Each point takes 8 bytes: a count larger than the rest of the file is a lie.
-    const int32_t k = ar.ReadCount(static_cast<int32_t>(std::min<size_t>(ar.Remaining() / 8, INT32_MAX)));
-    if (!ar.Ok()) return false;
-    std::vector<float> a(static_cast<size_t>(k)), b(static_cast<size_t>(k));
-    for (int32_t i = 0; i < k; ++i) {
-        a[static_cast<size_t>(i)] = ar.ReadFloat();
-        b[static_cast<size_t>(i)] = ar.ReadFloat();
-    }
-    if (!ar.Ok()) return false;
+    std::vector<float> a, b;
+    if (!ReadFloatPairs(ar, a, b)) return false;
     m_strName = std::move(name);
     m_arSpecA = std::move(a);
     m_arSpecB = std::move(b);
@@ -43,21 +31,14 @@ bool CMusterType::Serialize(platform::ArchiveReader& ar)
 void CMusterData::Serialize(platform::ArchiveWriter& ar) const
 {
     ar.WriteString(kTag);
-    ar.WriteInt32(static_cast<int32_t>(m_arType.size()));
-    for (const CMusterType& t : m_arType) t.Serialize(ar);
+    WriteObjects(ar, m_arType);
 }
 
 bool CMusterData::Serialize(platform::ArchiveReader& ar)
 {
     if (ar.ReadString() != kTag) return false;
     // A sample takes at least 1 + 11 + 1 + 4 bytes (tag, empty name, count).
-    const int32_t n = ar.ReadCount(static_cast<int32_t>(std::min<size_t>(ar.Remaining() / 17, INT32_MAX)));
-    if (!ar.Ok()) return false;
-    std::vector<CMusterType> types(static_cast<size_t>(n));
-    for (CMusterType& t : types)
-        if (!t.Serialize(ar)) return false;
-    m_arType = std::move(types);
-    return true;
+    return ReadObjects(ar, 17, m_arType);
 }
 
 int CMusterData::Load(const std::string& path)
@@ -67,9 +48,4 @@ int CMusterData::Load(const std::string& path)
     return Serialize(ar) ? 1 : 0;
 }
 
-int CMusterData::Save(const std::string& path) const
-{
-    platform::ArchiveWriter ar;
-    Serialize(ar);
-    return ar.SaveToFile(platform::ResolvePath(path)) ? 1 : 0;
-}
+int CMusterData::Save(const std::string& path) const { return SaveObjectFile(*this, path) ? 1 : 0; }

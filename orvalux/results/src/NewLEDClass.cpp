@@ -1,15 +1,19 @@
 #include "NewLEDClass.h"
 
+#include "ObjectArchive.h"
 #include "GradingGlobals.h"
 #include "LevelTable.h"
 #include "SpecData.h"
 
 #include <platform/archive.h>
+#include <platform/codepage.h>
 #include <platform/message.h>
 #include <platform/path.h>
 #include <platform/textfile.h>
 
 #include <algorithm>
+
+using namespace results_archive;
 
 int g_failChannels[kMaxFailChannels] = {};
 int g_nFailChannels = 0;
@@ -44,12 +48,7 @@ std::string CsvCell(const std::string& text) {
 void CNewLED::Serialize(platform::ArchiveWriter& ar) const {
     ar.WriteString(kClassTagB);
     ar.WriteString(m_strName);
-    const size_t k = std::min(m_arLower.size(), m_arUpper.size());
-    ar.WriteInt32(static_cast<int32_t>(k));
-    for (size_t j = 0; j < k; ++j) {
-        ar.WriteFloat(m_arLower[j]);
-        ar.WriteFloat(m_arUpper[j]);
-    }
+    WriteFloatPairs(ar, m_arLower, m_arUpper);
     ar.WriteInt32(static_cast<int32_t>(m_crColor));
 }
 
@@ -60,14 +59,7 @@ bool CNewLED::Serialize(platform::ArchiveReader& ar) {
     if (!hasColour && tag != kClassTagA) return false;
     CNewLED tmp;
     tmp.m_strName = ar.ReadString();
-    const int32_t k = ar.ReadCount(static_cast<int32_t>(ar.Remaining() / 8));
-    if (!ar.Ok()) return false;
-    tmp.m_arLower.resize(static_cast<size_t>(k));
-    tmp.m_arUpper.resize(static_cast<size_t>(k));
-    for (int32_t j = 0; j < k; ++j) {
-        tmp.m_arLower[j] = ar.ReadFloat();
-        tmp.m_arUpper[j] = ar.ReadFloat();
-    }
+    if (!ReadFloatPairs(ar, tmp.m_arLower, tmp.m_arUpper)) return false;
     if (hasColour) tmp.m_crColor = static_cast<uint32_t>(ar.ReadInt32());
     if (!ar.Ok()) return false;
     *this = std::move(tmp);
@@ -110,8 +102,7 @@ void CNewLEDClass::Serialize(platform::ArchiveWriter& ar) const {
     ar.WriteString(kSetTag);
     ar.WriteInt32(static_cast<int32_t>(m_arChannel.size()));
     for (int ch : m_arChannel) ar.WriteInt32(ch);
-    ar.WriteInt32(static_cast<int32_t>(m_arClass.size()));
-    for (const CNewLED& cls : m_arClass) cls.Serialize(ar);
+    WriteObjects(ar, m_arClass);
 }
 
 bool CNewLEDClass::Serialize(platform::ArchiveReader& ar) {
@@ -125,19 +116,11 @@ bool CNewLEDClass::Serialize(platform::ArchiveReader& ar) {
 
 bool CNewLEDClass::ReadBody(platform::ArchiveReader& ar) {
     std::vector<int> channels;
-    const int32_t n = ar.ReadCount(static_cast<int32_t>(ar.Remaining() / 4));
+    const int32_t n = ar.ReadCount(Room(ar, 4));
     if (ar.Ok()) channels.resize(static_cast<size_t>(n));
     for (int& ch : channels) ch = ar.ReadInt32();
     std::vector<CNewLED> classes;
-    const int32_t m = ar.ReadCount(static_cast<int32_t>(ar.Remaining() / kMinClassBytes));
-    if (ar.Ok()) classes.resize(static_cast<size_t>(m));
-    for (CNewLED& cls : classes) {
-        if (!cls.Serialize(ar)) {
-            ar.Fail();
-            return false;
-        }
-    }
-    if (!ar.Ok()) return false;
+    if (!ReadObjects(ar, kMinClassBytes, classes)) return false;
     m_arChannel = std::move(channels);
     m_arClass = std::move(classes);
     return true;
@@ -158,23 +141,16 @@ int CNewLEDClass::Load(const std::string& path) {
     return 0;
 }
 
-int CNewLEDClass::Save(const std::string& path) const {
-    platform::ArchiveWriter ar;
-    Serialize(ar);
-    if (!ar.SaveToFile(platform::ResolvePath(path))) {
-        platform::ShowMessage2(g_bEnglish, "不能保存文件!", "Can not save file!", platform::MsgButtons::Ok,
-                               platform::MsgIcon::Error);
-        return 0;
-    }
-    return 1;
-}
+int CNewLEDClass::Save(const std::string& path) const { return SaveObjectFileOrTell(*this, path); }
 
 int CNewLEDClass::ExportCsv(const std::string& path) const {
     platform::TextFileWriter f(platform::ResolvePath(path));
     if (!f.IsOpen()) return 0;
+    // Chinese titles and class names go to the file in GBK, as every text file
+    // of the program does.
     std::string line = CsvCell("Class Name");
     for (int ch : m_arChannel) line += CsvCell(GetChannelTitle(ch)) + CsvCell("");
-    f.Write(line + "\n");
+    f.Write(platform::Utf8ToGbk(line + "\n"));
     for (const CNewLED& cls : m_arClass) {
         line = CsvCell(cls.m_strName);
         for (size_t j = 0; j < m_arChannel.size(); ++j) {
@@ -182,7 +158,7 @@ int CNewLEDClass::ExportCsv(const std::string& path) const {
             const float hi = j < cls.m_arUpper.size() ? cls.m_arUpper[j] : 0.0f;
             line += CsvCell(platform::FormatC("%g", lo)) + CsvCell(platform::FormatC("%g", hi));
         }
-        f.Write(line + "\n");
+        f.Write(platform::Utf8ToGbk(line + "\n"));
     }
     return f.Commit() ? 1 : 0;
 }

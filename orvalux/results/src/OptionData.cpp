@@ -1,5 +1,7 @@
 #include "OptionData.h"
 
+#include "ObjectArchive.h"
+
 #include <platform/archive.h>
 #include <platform/path.h>
 
@@ -95,8 +97,4 @@ int COptionData::Load(const std::string& path) {
     return Serialize(ar) ? 1 : 0;
 }
 
-int COptionData::Save(const std::string& path) const {
-    platform::ArchiveWriter ar;
-    Serialize(ar);
-    return ar.SaveToFile(platform::ResolvePath(path)) ? 1 : 0;
-}
+int COptionData::Save(const std::string& path) const { return results_archive::SaveObjectFile(*this, path) ? 1 : 0; }

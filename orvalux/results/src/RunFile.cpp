@@ -1,5 +1,6 @@
 #include "RunFile.h"
 
+#include "ObjectArchive.h"
 #include "SpecDataList.h"
 
 #include <platform/archive.h>
@@ -17,9 +18,7 @@ RunFileStatus LoadRunFile(const std::string& path, CSpecDataList& list) {
 }
 
 bool SaveRunFile(const std::string& path, const CSpecDataList& list) {
-    platform::ArchiveWriter ar;
-    list.Serialize(ar);
-    return ar.SaveToFile(platform::ResolvePath(path));
+    return results_archive::SaveObjectFile(list, path);
 }
 
 int LoadLesFile(const std::string& path, CSpecData& data) {
@@ -33,7 +32,5 @@ int LoadLesFile(const std::string& path, CSpecData& data) {
 }
 
 int SaveLesFile(const std::string& path, const CSpecData& data) {
-    platform::ArchiveWriter ar;
-    data.Serialize(ar);
-    return ar.SaveToFile(platform::ResolvePath(path)) ? 1 : 0;
+    return results_archive::SaveObjectFile(data, path) ? 1 : 0;
 }

@@ -1,5 +1,6 @@
 #include "TestInfo.h"
 
+#include "AppGlobals.h"
 #include "SpecData.h"
 
 #include <platform/profile.h>
@@ -17,9 +18,7 @@ const TestInfoKey kTestInfoKeys[kTestInfoKeyCount] = {
     {"m_strSampleState", &CSpecData::m_strSampleState, ""},
 };
 
-platform::Profile OrvaluxTestInfoProfile() {
-    return platform::Profile::ForRegistry("Local AppWizard-Generated Applications", "Orvalux");
-}
+platform::Profile OrvaluxTestInfoProfile() { return OpenAppProfile(); }
 
 void ReadTestInfoDefaults(CSpecData& d, const platform::Profile& profile) {
     for (const TestInfoKey& k : kTestInfoKeys) d.*k.field = profile.GetString(kTestInfoSection, k.key, k.def);
@@ -37,3 +36,7 @@ bool WriteTestInfoDefaults(const CSpecData& d) {
     platform::Profile p = OrvaluxTestInfoProfile();
     return WriteTestInfoDefaults(d, p);
 }
+
+void CSpecData::LoadTestInfo() { ReadTestInfoDefaults(*this); }
+
+bool CSpecData::SaveTestInfo() const { return WriteTestInfoDefaults(*this); }

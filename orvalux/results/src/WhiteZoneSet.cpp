@@ -1,5 +1,6 @@
 #include "WhiteZoneSet.h"
 
+#include "ObjectArchive.h"
 #include "GradingGlobals.h"
 
 #include <platform/appdir.h>
@@ -9,6 +10,8 @@
 #include <platform/textfile.h>
 
 #include <algorithm>
+
+using namespace results_archive;
 
 namespace {
 
@@ -65,12 +68,7 @@ bool PassInside(const std::vector<float>& xs, const std::vector<float>& ys, floa
 void CWhiteZone::Serialize(platform::ArchiveWriter& ar) const {
     ar.WriteString(kZoneTag);
     ar.WriteString(m_strName);
-    const size_t k = std::min(m_arX.size(), m_arY.size());
-    ar.WriteInt32(static_cast<int32_t>(k));
-    for (size_t i = 0; i < k; ++i) {
-        ar.WriteFloat(m_arX[i]);
-        ar.WriteFloat(m_arY[i]);
-    }
+    WriteFloatPairs(ar, m_arX, m_arY);
 }
 
 bool CWhiteZone::Serialize(platform::ArchiveReader& ar) {
@@ -78,15 +76,7 @@ bool CWhiteZone::Serialize(platform::ArchiveReader& ar) {
     if (!ar.Ok() || tag != kZoneTag) return false;
     CWhiteZone tmp;
     tmp.m_strName = ar.ReadString();
-    const int32_t k = ar.ReadCount(static_cast<int32_t>(ar.Remaining() / 8));
-    if (!ar.Ok()) return false;
-    tmp.m_arX.resize(static_cast<size_t>(k));
-    tmp.m_arY.resize(static_cast<size_t>(k));
-    for (int32_t i = 0; i < k; ++i) {
-        tmp.m_arX[i] = ar.ReadFloat();
-        tmp.m_arY[i] = ar.ReadFloat();
-    }
-    if (!ar.Ok()) return false;
+    if (!ReadFloatPairs(ar, tmp.m_arX, tmp.m_arY)) return false;
     *this = std::move(tmp);
     return true;
 }
@@ -150,8 +140,7 @@ ZoneDiagramRange CWhiteZoneSet::DiagramRange(int plotWidth, int plotHeight) cons
 
 void CWhiteZoneSet::Serialize(platform::ArchiveWriter& ar) const {
     ar.WriteString(kSetTag);
-    ar.WriteInt32(static_cast<int32_t>(m_arZone.size()));
-    for (const CWhiteZone& z : m_arZone) z.Serialize(ar);
+    WriteObjects(ar, m_arZone);
 }
 
 bool CWhiteZoneSet::Serialize(platform::ArchiveReader& ar) {
@@ -160,18 +149,7 @@ bool CWhiteZoneSet::Serialize(platform::ArchiveReader& ar) {
         ar.Fail();
         return false;
     }
-    std::vector<CWhiteZone> zones;
-    const int32_t n = ar.ReadCount(static_cast<int32_t>(ar.Remaining() / kMinZoneBytes));
-    if (ar.Ok()) zones.resize(static_cast<size_t>(n));
-    for (CWhiteZone& z : zones) {
-        if (!z.Serialize(ar)) {
-            ar.Fail();
-            return false;
-        }
-    }
-    if (!ar.Ok()) return false;
-    m_arZone = std::move(zones);
-    return true;
+    return ReadObjects(ar, kMinZoneBytes, m_arZone);
 }
 
 int CWhiteZoneSet::Load(const std::string& path) {
@@ -183,13 +161,4 @@ int CWhiteZoneSet::Load(const std::string& path) {
     return Serialize(ar) ? 1 : 0;
 }
 
-int CWhiteZoneSet::Save(const std::string& path) const {
-    platform::ArchiveWriter ar;
-    Serialize(ar);
-    if (!ar.SaveToFile(platform::ResolvePath(path))) {
-        platform::ShowMessage2(g_bEnglish, "不能保存文件!", "Can not save file!", platform::MsgButtons::Ok,
-                               platform::MsgIcon::Error);
-        return 0;
-    }
-    return 1;
-}
+int CWhiteZoneSet::Save(const std::string& path) const { return SaveObjectFileOrTell(*this, path); }

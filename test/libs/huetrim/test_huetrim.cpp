@@ -9,30 +9,13 @@
 #include "ColorPhCorrect.h"
 #include "HueTrim.h"
 #include "platform/message.h"
+#include "testsupport/bytes.h"
+#include "testsupport/fixture.h"
 
 namespace fs = std::filesystem;
+using namespace testsupport;
 
 namespace {
-
-std::vector<uint8_t> ReadBytes(const std::string& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-void WriteBytes(const std::string& p, const std::vector<uint8_t>& b) {
-    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
-}
-void PutStr(std::vector<uint8_t>& b, const std::string& s) {
-    b.push_back(uint8_t(s.size()));
-    b.insert(b.end(), s.begin(), s.end());
-}
-void PutI32(std::vector<uint8_t>& b, int32_t v) {
-    for (int i = 0; i < 4; i++) b.push_back(uint8_t(uint32_t(v) >> (8 * i)));
-}
-void PutF(std::vector<uint8_t>& b, float f) {
-    uint32_t u;
-    std::memcpy(&u, &f, 4);
-    PutI32(b, int32_t(u));
-}
 
 CColorPhCorrectData Set(const std::string& name, float dx, float phk, const std::string& date) {
     CColorPhCorrectData d;
@@ -49,27 +32,7 @@ CColorPhCorrectData Set(const std::string& name, float dx, float phk, const std:
     return d;
 }
 
-class HueTrimFiles : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/huetrim-XXXXXX";
-        m_dir = mkdtemp(tmpl);
-        m_dir += '/';
-        setenv("XDG_CONFIG_HOME", m_dir.c_str(), 1);
-        m_prev = platform::SetMessageSink([this](const platform::Message& m) {
-            m_messages.push_back(m.text);
-            return int(platform::kIdOk);
-        });
-    }
-    void TearDown() override {
-        platform::SetMessageSink(m_prev);
-        fs::permissions(m_dir, fs::perms::owner_all);
-        fs::remove_all(m_dir);
-    }
-    std::string m_dir;
-    std::vector<std::string> m_messages;
-    platform::MessageSink m_prev;
-};
+class HueTrimFiles : public ScratchTest {};
 
 }  // namespace
 

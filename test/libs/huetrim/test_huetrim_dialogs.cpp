@@ -18,12 +18,9 @@
 #include "HueTrim.h"
 #include "HueTrimDialogs.h"
 #include "platform/message.h"
+#include "testsupport/dialog_fixture.h"
 
 namespace fs = std::filesystem;
-
-// Fontconfig keeps its caches until the process ends; the leak checker of the
-// sanitizer build would count them against the test.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 namespace {
 
@@ -46,26 +43,10 @@ std::string Today() {
     return buf;
 }
 
-class HueTrimDialogs : public ::testing::Test {
+class HueTrimDialogs : public testsupport::DialogTest {
 protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "huetrim_ui_test";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance()) new QApplication(argc, argv);
-        setlocale(LC_ALL, "de_DE.UTF-8");
-        setlocale(LC_NUMERIC, "C");
-    }
     void SetUp() override {
-        char tmpl[] = "/tmp/huetrim-ui-XXXXXX";
-        m_dir = mkdtemp(tmpl);
-        m_dir += '/';
-        setenv("XDG_CONFIG_HOME", m_dir.c_str(), 1);
-        m_prev = platform::SetMessageSink([this](const platform::Message& m) {
-            m_messages.push_back(m.text);
-            return m_answer;
-        });
-        QDir().mkpath(QString(ORVA_BINARY_DIR) + "screenshots");
+        DialogTest::SetUp();
         CColorPhCorrectListData l;
         l.Add(Set("Lamp A", 0.01f, "2024-01-01"));
         l.Add(Set("Lamp B", 0.02f, "2024-02-02"));
@@ -75,28 +56,11 @@ protected:
         ASSERT_EQ(l.Save(m_dir + "cal.ccd"), 1);
         HueTrim_Init((m_dir + "cal.ccd").c_str(), 1);
     }
-    void TearDown() override {
-        platform::SetMessageSink(m_prev);
-        fs::remove_all(m_dir);
-    }
-    static void Shot(QWidget& w, const std::string& file) {
-        w.grab().save(QString(ORVA_BINARY_DIR) + "screenshots/" + QString::fromStdString(file));
-    }
-    template <class T>
-    static T* Child(QWidget& w, const char* id) {
-        T* c = w.findChild<T*>(id);
-        EXPECT_NE(c, nullptr) << id;
-        return c;
-    }
     static CColorPhCorrectListData FileList(const std::string& path) {
         CColorPhCorrectListData l;
         l.Load(path);
         return l;
     }
-    std::string m_dir;
-    std::vector<std::string> m_messages;
-    int m_answer = platform::kIdOk;
-    platform::MessageSink m_prev;
 };
 
 }  // namespace

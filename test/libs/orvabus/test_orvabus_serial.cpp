@@ -1,4 +1,5 @@
 // The head over its serial line, through the entry points, against the head on a pty.
+#include "FakeUsb.h"
 #include "HeadDevice.h"
 #include "HeadSim.h"
 #include "OrvaBus.h"
@@ -155,4 +156,31 @@ TEST_F(OrvaSerial, DriverVersionOpensThePortForTheNextCommand) {
     ASSERT_EQ(ORVA_GetDriverVer(v, 8), 1);
     EXPECT_EQ(ORVA_SetCool(1), 1);
     EXPECT_EQ(head.Wakeups(), 1);
+}
+
+// A port opened for the serial line and then left behind by a change of
+// transport is let go, and the first USB command works.
+TEST_F(OrvaSerial, ChangingTheTransportLetsGoOfTheOtherOne) {
+    auto backend = std::make_shared<sim::FakeUsbBackend>();
+    auto usbHead = std::make_shared<sim::FakeHead>();
+    backend->Add(usbHead);
+    usb::SetDefaultBackend(backend);
+    State().timing.closePauseMs = 0;
+    char v[8];
+    ASSERT_EQ(ORVA_GetDriverVer(v, 8), 1);  // leaves the port open
+    ORVA_GetCommMode(1, "");
+    EXPECT_EQ(ORVA_SetCool(1), 1);
+    EXPECT_TRUE(usbHead->cooler);
+    {
+        Serial port;
+        SerialHandle h = kInvalidSerialHandle;
+        EXPECT_EQ(port.Open(h, head.Path(), 9600), 1) << "serial port still held";
+        port.Close(h);
+    }
+    // And back: the USB head is let go and the serial command runs.
+    ORVA_GetCommMode(0, head.Path().c_str());
+    EXPECT_EQ(ORVA_SetCool(0), 1);
+    EXPECT_EQ(Head().m_pDevice, nullptr);
+    EXPECT_EQ(head.Wakeups(), 1);
+    usb::SetDefaultBackend(nullptr);
 }

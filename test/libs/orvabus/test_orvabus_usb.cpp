@@ -57,6 +57,22 @@ TEST_F(OrvaUsb, PicksTheHeadAmongTwoAndReadsItsVersion) {
     EXPECT_TRUE(messages.empty());
 }
 
+// The photometer and temperature commands do not look at their request's
+// outcome; a head that cannot be opened is still reported once per command.
+TEST_F(OrvaUsb, ReadingsWithoutAHeadReportItOnce) {
+    float v = 0;
+    int ad = 0;
+    EXPECT_EQ(ORVA_SamplePH(0, &v, 0), 0);
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(ORVA_TestTMP(1, 3, &v, &ad), 0);
+    EXPECT_EQ(messages.size(), 2u);
+    backend->Add(std::make_shared<sim::FakePhotometer>());
+    EXPECT_EQ(ORVA_SamplePH(0, &v, 0), 0);
+    EXPECT_EQ(ORVA_TestTMP(1, 3, &v, &ad), 0);
+    ASSERT_EQ(messages.size(), 4u);
+    EXPECT_EQ(messages[3], "Error!");
+}
+
 TEST_F(OrvaUsb, MissingOrWrongDeviceIsReported) {
     EXPECT_EQ(ORVA_SetCool(1), 0);
     ASSERT_EQ(messages.size(), 1u);

@@ -9,24 +9,14 @@
 
 #include "Plateau.h"
 #include "WaitCore.h"
+#include "fake_clock.h"
 #include "platform/message.h"
+#include "testsupport/fixture.h"
 
 namespace fs = std::filesystem;
 using namespace plateau;
 
 namespace {
-
-// Virtual milliseconds: sleeping advances them at once, so a wait of hours runs in no time.
-class FakeClock : public WaitClock {
-public:
-    int64_t NowMs() override { return m_now; }
-    bool Sleep(int ms, StopSignal& stop) override {
-        if (stop.Requested()) return true;
-        m_now += ms;
-        return stop.Requested();
-    }
-    std::atomic<int64_t> m_now{1000000};
-};
 
 // Records the worker's messages and lets a test wait for its end.
 struct Events {
@@ -44,23 +34,8 @@ struct Events {
     }
 };
 
-class Wait : public ::testing::Test {
+class Wait : public testsupport::ScratchTest {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/plateau-XXXXXX";
-        m_dir = mkdtemp(tmpl);
-        m_dir += '/';
-        setenv("XDG_CONFIG_HOME", m_dir.c_str(), 1);
-        m_prev = platform::SetMessageSink([this](const platform::Message& msg) {
-            std::lock_guard<std::mutex> l(m_msgMutex);
-            m_messages.push_back(msg.text);
-            return int(platform::kIdOk);
-        });
-    }
-    void TearDown() override {
-        platform::SetMessageSink(m_prev);
-        fs::remove_all(m_dir);
-    }
     // Runs a wait to its end on the fake clock; the read function gets the reading number.
     int Run(WaitSettings s, std::function<int(int, float*)> read, Events& ev, WaitWorker** out = nullptr,
             int english = 1) {
@@ -73,12 +48,8 @@ protected:
         m_worker->Join();
         return m_worker->Result();
     }
-    std::string m_dir;
     FakeClock m_clock;
     std::unique_ptr<WaitWorker> m_worker;
-    std::mutex m_msgMutex;
-    std::vector<std::string> m_messages;
-    platform::MessageSink m_prev;
 };
 
 WaitSettings Settings(int type, float preMin, float intervalSec = 12, float okMin = 2, float limit = 1, int defP = 1) {

@@ -16,28 +16,16 @@
 #include "Plateau.h"
 #include "WaitCore.h"
 #include "WaitDialogs.h"
+#include "fake_clock.h"
 #include "platform/message.h"
+#include "testsupport/dialog_fixture.h"
 #include "ui/PlotWidget.h"
 
 namespace fs = std::filesystem;
 
-// Fontconfig keeps its caches until the process ends; the leak checker of the
-// sanitizer build would count them against the test.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 using namespace plateau;
 
 namespace {
-
-class FakeClock : public WaitClock {
-public:
-    int64_t NowMs() override { return m_now; }
-    bool Sleep(int ms, StopSignal& stop) override {
-        if (stop.Requested()) return true;
-        m_now += ms;
-        return stop.Requested();
-    }
-    std::atomic<int64_t> m_now{5000};
-};
 
 std::atomic<int> g_reads{0};
 std::atomic<int> g_failAt{-1};
@@ -48,43 +36,14 @@ int ReadLamp(int context, float* v) {
     return 1;
 }
 
-class WaitDialog : public ::testing::Test {
+class WaitDialog : public testsupport::DialogTest {
 protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "plateau_ui_test";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance()) new QApplication(argc, argv);
-        setlocale(LC_ALL, "de_DE.UTF-8");
-        setlocale(LC_NUMERIC, "C");
-    }
     void SetUp() override {
-        char tmpl[] = "/tmp/plateau-ui-XXXXXX";
-        m_dir = mkdtemp(tmpl);
-        m_dir += '/';
-        setenv("XDG_CONFIG_HOME", m_dir.c_str(), 1);
-        m_prev = platform::SetMessageSink([this](const platform::Message& m) {
-            m_messages.push_back(m.text);
-            return int(platform::kIdOk);
-        });
-        QDir().mkpath(QString(ORVA_BINARY_DIR) + "screenshots");
+        DialogTest::SetUp();
         g_reads = 0;
         g_failAt = -1;
         WLS_Init(m_dir.c_str(), 1);
         WLS_SetCommPhFunPoint(ReadLamp, 100);
-    }
-    void TearDown() override {
-        platform::SetMessageSink(m_prev);
-        fs::remove_all(m_dir);
-    }
-    static void Shot(QWidget& w, const std::string& file) {
-        w.grab().save(QString(ORVA_BINARY_DIR) + "screenshots/" + QString::fromStdString(file));
-    }
-    template <class T>
-    static T* Child(QWidget& w, const char* id) {
-        T* c = w.findChild<T*>(id);
-        EXPECT_NE(c, nullptr) << id;
-        return c;
     }
     static void SaveSettings(int type, float pre, float interval = 12) {
         WaitSettings s;
@@ -93,9 +52,6 @@ protected:
         s.m_fIntervalSec = interval;
         s.Save();
     }
-    std::string m_dir;
-    std::vector<std::string> m_messages;
-    platform::MessageSink m_prev;
 };
 
 }  // namespace
@@ -105,7 +61,7 @@ TEST_F(WaitDialog, RunsToTheEndAndShowsTheReadings) {
         Plateau_State().english = en;
         g_reads = 0;
         SaveSettings(0, 1);
-        FakeClock clock;
+        FakeClock clock(5000);
         CDlgWait dlg(Plateau_State(), &clock);
         // Locked settings: the combos and edits stay disabled; Start and Modify Set are enabled.
         EXPECT_FALSE(Child<QLineEdit>(dlg, "17000")->isEnabled());
@@ -191,7 +147,7 @@ TEST_F(WaitDialog, CancelAndGoWaitForTheWorker) {
 TEST_F(WaitDialog, ReadFailureClosesTheDialog) {
     SaveSettings(1, 1);
     g_failAt = 3;
-    FakeClock clock;
+    FakeClock clock(5000);
     CDlgWait dlg(Plateau_State(), &clock);
     QTimer::singleShot(0, [&] { Child<QPushButton>(dlg, "17006")->click(); });
     dlg.exec();

@@ -21,50 +21,15 @@
 #include "platform/archive.h"
 #include "platform/message.h"
 #include "platform/profile.h"
+#include "testsupport/dialog_fixture.h"
 #include "ui/PlotWidget.h"
 
 namespace fs = std::filesystem;
 
-// Fontconfig keeps its caches until the process ends; the leak checker of the
-// sanitizer build would count them against the test.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-
 namespace {
 
-class CxyDialogs : public ::testing::Test {
+class CxyDialogs : public testsupport::DialogTest {
 protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "tintshift_ui_test";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance()) new QApplication(argc, argv);
-        setlocale(LC_ALL, "de_DE.UTF-8");
-        setlocale(LC_NUMERIC, "C");  // as the programs do once Qt has started
-    }
-    void SetUp() override {
-        char tmpl[] = "/tmp/tintshift-ui-XXXXXX";
-        m_dir = mkdtemp(tmpl);
-        m_dir += '/';
-        setenv("XDG_CONFIG_HOME", m_dir.c_str(), 1);
-        m_prevSink = platform::SetMessageSink([this](const platform::Message& m) {
-            m_messages.push_back(m.text);
-            return m_answer;
-        });
-        QDir().mkpath(QString(ORVA_BINARY_DIR) + "screenshots");
-    }
-    void TearDown() override {
-        platform::SetMessageSink(m_prevSink);
-        fs::remove_all(m_dir);
-    }
-    static void Shot(QWidget& w, const char* file) {
-        w.grab().save(QString(ORVA_BINARY_DIR) + "screenshots/" + file);
-    }
-    template <class T>
-    static T* Child(QWidget& w, const char* id) {
-        T* c = w.findChild<T*>(id);
-        EXPECT_NE(c, nullptr) << id;
-        return c;
-    }
     static void SetFields(QWidget& d, const char* tx, const char* ty, const char* sx, const char* sy, const char* lim,
                           const char* name) {
         Child<QLineEdit>(d, "6001")->setText(tx);
@@ -74,11 +39,6 @@ protected:
         Child<QLineEdit>(d, "6005")->setText(lim);
         Child<QLineEdit>(d, "6006")->setText(name);
     }
-
-    std::string m_dir;
-    std::vector<std::string> m_messages;
-    int m_answer = platform::kIdOk;
-    platform::MessageSink m_prevSink;
 };
 
 CXYTable FiveEntries() {

@@ -10,8 +10,10 @@
 #include "CXYTable.h"
 #include "TintShift.h"
 #include "platform/archive.h"
+#include "testsupport/bytes.h"
 
 namespace fs = std::filesystem;
+using namespace testsupport;
 
 namespace {
 
@@ -25,26 +27,6 @@ public:
     ~TempDir() { fs::remove_all(path); }
     std::string path;
 };
-
-std::vector<uint8_t> ReadBytes(const std::string& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-void WriteBytes(const std::string& p, const std::vector<uint8_t>& b) {
-    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
-}
-void PutStr(std::vector<uint8_t>& b, const std::string& s) {
-    b.push_back(uint8_t(s.size()));
-    b.insert(b.end(), s.begin(), s.end());
-}
-void PutI32(std::vector<uint8_t>& b, int32_t v) {
-    for (int i = 0; i < 4; i++) b.push_back(uint8_t(uint32_t(v) >> (8 * i)));
-}
-void PutF(std::vector<uint8_t>& b, float f) {
-    uint32_t u;
-    std::memcpy(&u, &f, 4);
-    PutI32(b, int32_t(u));
-}
 
 struct Entry {
     float tx, ty, sx, sy, lim;

@@ -164,6 +164,17 @@ TEST(ClassSet, CsvExportQuotesEveryCellAndEndsLinesWithAComma) {
               "\"Class Name\",\"x\",\"\",\"CCT(K)\",\"\",\r\n"
               "\"A\",\"0.3125\",\"0.33\",\"2700\",\"3200.5\",\r\n"
               "\"say \"\"hi\"\"\",\"0\",\"1\",\"2\",\"3\",\r\n");
+
+    // Chinese titles and names are written in GBK, like every text file of the program.
+    g_bEnglish = 0;
+    CNewLEDClass zh;
+    zh.m_arChannel = {5};
+    zh.m_arClass.push_back(Class("暖白", {{1, 2}}));
+    ASSERT_EQ(zh.ExportCsv(dir / "zh.csv"), 1);
+    EXPECT_EQ(ReadFileBytes(dir / "zh.csv"),
+              "\"Class Name\",\"\xA6\xB5(lm)\",\"\",\r\n"
+              "\"\xC5\xAF\xB0\xD7\",\"1\",\"2\",\r\n");
+    g_bEnglish = 1;
 }
 
 TEST(ClassSet, EditingOperationsCheckTheirIndex) {

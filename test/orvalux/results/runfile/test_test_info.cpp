@@ -33,5 +33,17 @@ TEST(TestInfo, DefaultsComeFromTheProfileSection) {
     const platform::Profile p = OrvaluxTestInfoProfile();
     EXPECT_EQ(p.GetString("ORVA_Test Info", "Model", ""), "灯具 A-1");
     EXPECT_FALSE(p.HasKey("ORVA_Test Info", "Date"));
+
+    // The record's own members use the same section and keys.
+    CSpecData f;
+    f.LoadTestInfo();
+    EXPECT_EQ(f.m_strModel, "灯具 A-1");
+    f.m_strTester = "测试员";
+    f.m_strDate = "2024-02-03 04:05";
+    ASSERT_TRUE(f.SaveTestInfo());
+    CSpecData g;
+    g.LoadTestInfo();
+    EXPECT_EQ(g.m_strTester, "测试员");
+    EXPECT_EQ(g.m_strDate, "");
     unsetenv("XDG_CONFIG_HOME");
 }

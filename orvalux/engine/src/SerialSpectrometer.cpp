@@ -1,4 +1,4 @@
-#include "SerialSpec.h"
+#include "SerialSpectrometer.h"
 
 #include "EngineGlobals.h"
 

@@ -1,6 +1,6 @@
 // The RS-232 spectrometer link end to end against the simulated head.
 #include "EngineGlobals.h"
-#include "SerialSpec.h"
+#include "SerialSpectrometer.h"
 #include "SpecHeadSim.h"
 
 #include <gtest/gtest.h>
