@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "AppGlobals.h"
-#include "SerialSpec.h"
+#include "SerialSpectrometer.h"
 #include "SpecEngine.h"
 #include "platform/message.h"
 
