@@ -16,6 +16,7 @@
 #include "DemoFlag.h"
 #include "FluxLampSelfCalData.h"
 #include "SelfCorrectData.h"
+#include "SpecDevices.h"
 
 inline constexpr int kMaxPix = 4096;
 inline constexpr int kCalPoints = 12001;   // relative-response grid, 0.1 nm
@@ -256,6 +257,32 @@ private:
     int ReadPairTable(const std::string& path, std::vector<float>& a, std::vector<float>& b, size_t maxPairs);
     std::string InstrumentBlock() const;
     int ReadMatrix(const char* relative, std::vector<float>& table, int n, int& flag);
+
+public:
+    // Measuring: the device wrappers, acquisition and computation
+    // (SpecDevices.cpp, Acquisition.cpp, SpecCompute.cpp).
+    CFastSpecV2 m_SpecV2;
+    CFastSpecV3 m_SpecV3;
+    COrvaHead m_Head{this};
+    int OpenSpectrometer();
+    int SampleDevice(float time, int average, int trigger, int* saturated, int multiFilter);
+    int SamplePhRange(int range, float* value);
+    int SamplePhAutoRange(float* ad, float* value);
+    int TestTemperature(int sensorType, int count, float* temperature, int* ad);
+    int SetCooler(int on);
+    int AutoIntTime(float* time, int maxTime, int unused, float start);
+    int SampleDark(float time, int average);
+    int Measure(float time, int average, int trigger, float* peak, int darkFirst, int shape, int multiFilter);
+    int IsOverflow(int unused);
+    int ReadDarkDat();
+    int WriteDarkDat();
+    void CalcSpectrum(int calibrate, CSpecData* result, int unused);
+    int CorrectXY(CSpecData* result);
+    int ApplyHueTrim(CSpecData* result);
+    // Wheel position of the light: m_iIATT + 2 with an attenuator, else 1.
+    int LightFilter() const { return m_bBATT ? m_iIATT + 2 : 1; }
+    // First pixel whose wavelength reaches wl (0 when none does; -1 with noneGivesMinus).
+    int FirstPixelAt(double wl, bool noneGivesMinus = false) const;
 };
 
 extern CSpecEngine g_SpecEngine;
