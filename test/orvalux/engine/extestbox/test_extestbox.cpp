@@ -198,7 +198,8 @@ TEST_F(TestBoxTest, AResultThatCannotBeWrittenWaitsForTheBox) {
     ASSERT_TRUE(WaitFor([&] { return boxSim.Writes().size() == 2; }, 6000));
     EXPECT_EQ(boxSim.Writes()[0].value, 0x02);
     EXPECT_EQ(boxSim.Writes()[1].value, 0x00);
-    EXPECT_FALSE(box.ResultPending());
+    // The box marks the result done once its closing write has returned.
+    EXPECT_TRUE(WaitFor([&] { return !box.ResultPending(); }, 2000));
 }
 
 TEST_F(TestBoxTest, AMissingPortPausesThePolling) {
