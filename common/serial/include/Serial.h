@@ -1,0 +1,121 @@
+#pragma once
+// Serial ports for the instrument drivers.
+//
+// A port is a termios device. The caller owns the port handle (a file
+// descriptor) and passes it by reference to every operation, so one Serial
+// object can serve any number of ports in turn. Drivers open the port, run one
+// exchange and close it again.
+//
+// Port names: "COMn" (also "\\.\COMn") resolves through the section "Ports",
+// key "COMn", of the ports profile set with SetPortsProfile, else to
+// /dev/ttyS<n-1>. A name that begins with '/' is used as the device path.
+//
+// Read time-outs follow the Windows communication time-outs: each read call of
+// n bytes may take at most multiplier * n + constant ms in all (no limit when
+// both are 0), and at most `interval` ms between two bytes once the first has
+// come. An interval of kSerialMaxTimeout with both totals 0 returns at once with
+// what is already there. Transfers here are byte at a time, so the per-byte
+// limit of every one-byte read is multiplier + constant.
+//
+// The variants that the drivers need are options of the one class:
+//   Serial::FullForm()     RTS low at open, 10 ms pause after an address handshake,
+//                          progress reports while reading
+//   Serial::PlainForm()    the form of the spectrometer link and the head library
+//   Serial::SupplyForm()   RTS as it was, no pause after the handshake
+//   Serial::DriverForm()   RTS high at open; only "COM" names; every operation
+//                          fails while the last open was refused
+#include <cstdint>
+#include <string>
+
+using SerialHandle = int;
+constexpr SerialHandle kInvalidSerialHandle = -1;
+constexpr uint32_t kSerialMaxTimeout = 0xFFFFFFFFu;
+
+enum SerialParity : uint8_t { kParityNone = 0, kParityOdd = 1, kParityEven = 2, kParityMark = 3, kParitySpace = 4 };
+
+// Receives the progress of Input while a progress display is attached
+// (the progress bar of the full form).
+class SerialProgress {
+public:
+    virtual ~SerialProgress() = default;
+    virtual void Show() = 0;
+    virtual void SetRange(int low, int high) = 0;
+    virtual void SetPos(int pos) = 0;
+    virtual void Hide() = 0;
+};
+
+struct SerialOptions {
+    enum class Rts { AsRead, Disable, Enable };
+    Rts rts = Rts::Disable;         // RTS line set by Open (OpenPlain leaves it as it was)
+    int addressPauseMs = 10;        // pause after a successful SetAd
+    bool comNamesOnly = false;      // refuse names that do not begin "COM"
+    bool failWhileRefused = false;  // after a refused Open, every operation fails until the next open
+    bool progress = true;           // Input reports to the attached progress display
+};
+
+class Serial {
+public:
+    static SerialOptions FullForm();
+    static SerialOptions PlainForm();
+    static SerialOptions SupplyForm();
+    static SerialOptions DriverForm();
+
+    explicit Serial(const SerialOptions& options = FullForm());
+    virtual ~Serial();
+    Serial(const Serial&) = delete;
+    Serial& operator=(const Serial&) = delete;
+
+    const SerialOptions& Options() const { return m_options; }
+
+    // Opens the port exclusively: 8 data bits, no parity, one stop bit, raw bytes,
+    // the given baud rate (a rate the port cannot take is refused); RTS as the form says.
+    // A port whose settings cannot be applied is closed again.
+    int Open(SerialHandle& h, const std::string& port, int baud);
+    int OpenPlain(SerialHandle& h, const std::string& port, int baud);  // leaves RTS as it was
+    int Close(SerialHandle& h);
+
+    int SetReadTime(SerialHandle& h, int interval, int multiplier, int constant);
+    int Output(SerialHandle& h, const uint8_t* data, int count);       // one write per byte
+    int OutputBlock(SerialHandle& h, const uint8_t* data, int count);  // the whole block in one go
+    int Input(SerialHandle& h, uint8_t* buffer, int count);            // one read per byte, with progress
+    int InputPlain(SerialHandle& h, uint8_t* buffer, int count);       // the same without progress
+    int SetDCBParity(SerialHandle& h, uint8_t parity);
+    int Purge(SerialHandle& h);  // discards both queues; always 1 on an open port
+    int PurgeOutput(SerialHandle& h, const uint8_t* data, int count);
+
+    // Nine-bit address handshake: the address byte goes out under mark parity, the
+    // instrument answers with its complement, and the port continues at space parity.
+    int SetAd(SerialHandle& h, const std::string& address);
+    // The head library's form: shorter time-outs, parity none afterwards, 20 ms pause.
+    int SendAddress(SerialHandle& h, uint8_t address);
+
+    // Modem control lines.
+    int SetDTR(SerialHandle& h, bool on);
+    int SetRTS(SerialHandle& h, bool on);
+
+    // Copies `count` characters (at most 31) into `text` and returns their decimal value.
+    float ASCIItof(const char* chars, int count, std::string& text) const;
+    // Copies the text into `bytes` (at most `capacity` of them); `count` is the number copied.
+    void sStringTo(const std::string& text, uint8_t* bytes, int capacity, int& count) const;
+
+    void SetProgress(SerialProgress* progress) { m_pProgress = progress; }
+    SerialProgress* Progress() const { return m_pProgress; }
+
+    // Where "COMn" names are looked up (an INI file; empty: no lookup).
+    static void SetPortsProfile(const std::string& iniPath);
+    // The device path of a port name; empty when the name is not a port name.
+    static std::string DevicePath(const std::string& port);
+    // Baud rate of an open port as the port reports it (0 when unknown).
+    static int CurrentBaud(SerialHandle h);
+
+private:
+    int OpenImpl(SerialHandle& h, const std::string& port, int baud, SerialOptions::Rts rts);
+    int Handshake(SerialHandle& h, uint8_t address, int interval, int mult, int constant, uint8_t after,
+                  int pauseMs, bool withProgress);
+    int InputImpl(SerialHandle& h, uint8_t* buffer, int count, bool withProgress);
+    bool Usable(SerialHandle h) const;
+
+    SerialOptions m_options;
+    SerialProgress* m_pProgress = nullptr;
+    bool m_bRefused = false;
+};
