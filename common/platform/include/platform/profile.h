@@ -6,10 +6,15 @@
 //     $XDG_CONFIG_HOME/<key>/<application title>.ini  (Profile::ForRegistry)
 //   - a program that used an INI file keeps that file, by the same name,
 //     directly in $XDG_CONFIG_HOME                     (Profile::ForIniFile)
-// Floats are stored as text, as the programs did. Every write rewrites the file
-// through a temporary file and a rename.
-#include <map>
+// Floats are stored as text, as the programs did. Sections and keys match
+// without regard to case, as the Windows calls did. Text is GBK on disk (a file
+// that starts with a UTF-8 byte-order mark is read as UTF-8) and UTF-8 in memory.
+// Every write reads the file again, changes the one key and rewrites the file
+// through a temporary file and a rename, so a key that another program wrote in
+// the meantime is kept. Reads answer from what was last loaded (see Reload).
+#include <map>  // kept for code that relied on it
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -32,12 +37,23 @@ public:
     bool WriteString(const std::string& section, const std::string& key, const std::string& value);
     bool WriteFloat(const std::string& section, const std::string& key, double value, const char* fmt = "%g");
 
+    // Loads the file again; false when it is missing or cannot be read (then
+    // nothing is loaded).
     bool Reload();
 
 private:
+    struct Entry {
+        std::string key, value;
+    };
+    struct Section {
+        std::string name;
+        std::vector<Entry> entries;
+    };
+    const std::string* Find(const std::string& section, const std::string& key) const;
+    bool Set(const std::string& section, const std::string& key, const std::string& value);
     bool Save() const;
     std::string m_path;
-    std::map<std::string, std::map<std::string, std::string>> m_data;
+    std::vector<Section> m_sections;
 };
 
 }  // namespace platform

@@ -22,7 +22,8 @@ int ScanC(const char* text, const char* fmt, ...) __attribute__((format(scanf, 2
 bool ReadTextLines(const std::string& path, std::vector<std::string>& lines);
 
 // Writes text through a temporary file in the same folder and a rename (see
-// atomicfile.h); every '\n' of what is written becomes CR LF.
+// atomicfile.h); every '\n' of what is written becomes CR LF. IsOpen() is false
+// when the temporary file cannot be made (missing or unwritable folder).
 class TextFileWriter {
 public:
     explicit TextFileWriter(const std::string& path);
@@ -32,7 +33,7 @@ public:
 
     bool IsOpen() const;
     void Printf(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
-    void Write(const std::string& text);  // '\n' -> "\r\n"
+    void Write(const std::string& text);  // '\n' -> "\r\n" ("\r\n" given whole stays as it is)
     bool Commit();                        // flush, fsync, rename over the target
 
 private:
@@ -47,7 +48,8 @@ public:
     bool IsOpen() const;
     // Next line without its line end; false at the end of the file.
     bool ReadLine(std::string& line);
-    // Reads the next line and scans it; returns the fields converted, or -1 at end.
+    // Reads the next line and scans it; returns the fields converted (0 for an
+    // empty line), or -1 at the end of the file.
     int ScanLine(const char* fmt, ...) __attribute__((format(scanf, 2, 3)));
 
 private:
