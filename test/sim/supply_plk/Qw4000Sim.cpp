@@ -17,13 +17,13 @@ std::vector<uint8_t> Qw4000Sim::StatePart() const {
     std::vector<uint8_t> b;
     if (m_state == 2) {
         b.resize(952, 0);
-        for (int i = 0; i < 10; ++i) MeterFloat(Harmonic(i), &b[4 * i]);
+        for (int i = 0; i < 10; ++i) MeterFloat(HarmonicValue(i), &b[4 * i]);
         for (int n = 0; n < 104; ++n) MeterFloat(GroupA(n), &b[40 + 4 * n]);
         for (int n = 0; n < 104; ++n) MeterFloat(GroupB(n), &b[456 + 4 * n]);
         return b;
     }
     b.resize(450, 0);
-    for (int i = 0; i < 36; ++i) MeterFloat(Value(i), &b[4 * i]);
+    for (int i = 0; i < 36; ++i) MeterFloat(NormalValue(i), &b[4 * i]);
     for (int i = 0; i < 38; ++i) {
         std::string t = NormalText(i);
         size_t at = i < 32 ? 144 + 8 * i : 146 + 8 * i;

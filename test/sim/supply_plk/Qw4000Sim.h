@@ -24,6 +24,8 @@ public:
 
     void SetFault(Fault f) { m_fault = f; }
     void SetState(int s) { m_state = s; }
+    // Replaces a normal-state value (index 0..35) or harmonic value (100 + index 0..9).
+    void Inject(int index, float v) { m_injected[index] = v; m_hasInjected[index] = true; }
 
     // The values the analyser reports.
     static float Value(int i) { return 10.0f + 1.5f * i; }           // normal state, 36 values
@@ -49,6 +51,10 @@ private:
     std::vector<uint8_t> StatePart() const;
     std::vector<uint8_t> WavePart() const;
     void Finish(std::vector<uint8_t> block);
+    float NormalValue(int i) const { return m_hasInjected[i] ? m_injected[i] : Value(i); }
+    float HarmonicValue(int i) const { return m_hasInjected[100 + i] ? m_injected[100 + i] : Harmonic(i); }
+    float m_injected[110] = {};
+    bool m_hasInjected[110] = {};
     int m_address;
     std::atomic<int> m_state;
     std::atomic<Fault> m_fault;
