@@ -60,7 +60,7 @@ std::vector<uint8_t> MeterSim::BlockReply() const {
     } else if (name == "QW9810A") {
         PutFloat(r, 1, v.U), PutFloat(r, 5, v.I), PutFloat(r, 13, v.PF), PutFloat(r, 21, v.P);
     } else if (name == "ZJ5010") {
-        Put(r, 0, Fixed(v.U, 6, 3) + "," + Fixed(v.I, 6, 4) + " ");
+        Put(r, 0, Fixed(v.U, 6, 3) + "," + Fixed(v.I, 6, v.I < 0 ? 3 : 4) + " ");
     } else if (name == "QW9805(NEW)" || name == "QW9805(9BITS)") {
         std::string p = kiloPower ? Fixed(v.P / 1000.0, 6, 4) : Fixed(v.P, 6, 3);
         Put(r, 0, Fixed(v.U, 6, 3) + "V" + Fixed(v.I, 6, 4) + "A" + Fixed(v.PF, 6, 4) + "       P" + p +

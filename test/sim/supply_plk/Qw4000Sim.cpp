@@ -76,7 +76,7 @@ void Qw4000Sim::OnByte(uint8_t b, Parity p) {
             if (b == 0xA1 || b == 0xA3) {
                 uint8_t word[2] = {0xAA, 0xAA};
                 if (m_state == 2) word[0] = word[1] = 0xBB;
-                if (m_fault == Fault::BadStatus) word[1] = 0xBB;
+                if (m_fault == Fault::BadStatus) word[0] = 0xAA, word[1] = 0xBB;
                 Send(word, 2);
                 if (m_fault == Fault::BadStatus) return;
                 std::vector<uint8_t> block = StatePart();
