@@ -30,6 +30,7 @@ PtyDevice::PtyDevice() {
     ::tcsetattr(m_slave, TCSANOW, &t);
     m_path = name;
     ::fcntl(m_master, F_SETFD, FD_CLOEXEC);
+    ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);  // a runaway reply must not block Stop()
     ::fcntl(m_slave, F_SETFD, FD_CLOEXEC);
 }
 
