@@ -1,6 +1,7 @@
 #pragma once
 // The type names SupplyLib reads, with what a simulator needs to play each.
 #include <cstdint>
+#include <ostream>
 #include <vector>
 
 namespace sim {
@@ -32,5 +33,6 @@ struct TypeSpec {
 // The 24 listed names in list order, then "QW9811_115200".
 const std::vector<TypeSpec>& SupplyTypes();
 const TypeSpec* FindType(const char* name);
+inline void PrintTo(const TypeSpec& t, std::ostream* os) { *os << t.name; }
 
 }  // namespace sim
