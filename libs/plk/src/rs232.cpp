@@ -1,0 +1,143 @@
+// RS-232 functions on a caller-owned port handle.
+#include <atomic>
+#include <charconv>
+#include <chrono>
+#include <cctype>
+#include <thread>
+
+#include "plk_internal.h"
+#include "plk_testing.h"
+
+namespace plk {
+namespace {
+std::atomic<double> g_timeScale{1.0};
+}
+
+SerialOptions PortForm() {
+    SerialOptions o = Serial::FullForm();
+    o.rts = SerialOptions::Rts::Disable;
+    o.addressPauseMs = 10;
+    o.progress = false;
+    return o;
+}
+
+int Ms(int ms) {
+    if (ms <= 0) return ms;
+    double scaled = ms * g_timeScale.load();
+    int r = static_cast<int>(scaled + 0.5);
+    return r < 1 ? 1 : r;
+}
+
+void Pause(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(Ms(ms)));
+}
+
+double AtofC(const std::string& text) {
+    const char* p = text.c_str();
+    const char* end = p + text.size();
+    while (p < end && std::isspace(static_cast<unsigned char>(*p))) ++p;
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+    }
+    double v = 0.0;
+    auto r = std::from_chars(p, end, v, std::chars_format::general);
+    if (r.ec != std::errc()) return 0.0;
+    return negative ? -v : v;
+}
+
+void Post(const PLK_PROGRESS* progress, unsigned int msg, uintptr_t wParam, intptr_t lParam) {
+    if (progress && progress->post) progress->post(progress->context, msg, wParam, lParam);
+}
+
+}  // namespace plk
+
+using plk::Ms;
+using plk::Post;
+
+extern "C" {
+
+void plk_SetTimeScale(double scale) {
+    plk::g_timeScale.store(scale > 0 ? scale : 1.0);
+}
+
+int plk_RS232_Open(PLK_HANDLE* port, std::string name, int baud) {
+    Serial serial(plk::PortForm());
+    return serial.Open(*port, name, baud);
+}
+
+int plk_RS232_Close(PLK_HANDLE* port) {
+    Serial serial(plk::PortForm());
+    return serial.Close(*port);
+}
+
+// The direction lines of an RS-485 converter. Windows' handshake and toggle
+// modes (2, 3) have no counterpart on a termios port: those assert the line.
+int plk_RS232_Con_485A(PLK_HANDLE* port, int dtr, int rts) {
+    Serial serial(plk::PortForm());
+    if (!serial.SetDTR(*port, (dtr & 3) != 0)) return 0;
+    return serial.SetRTS(*port, (rts & 3) != 0);
+}
+
+int plk_RS232_SetReadTime(PLK_HANDLE* port, unsigned int interval, unsigned int multiplier, unsigned int constant) {
+    Serial serial(plk::PortForm());
+    return serial.SetReadTime(*port, static_cast<int>(interval), static_cast<int>(multiplier),
+                              static_cast<int>(constant));
+}
+
+int plk_RS232_SetDCBParity(PLK_HANDLE* port, unsigned char parity) {
+    Serial serial(plk::PortForm());
+    return serial.SetDCBParity(*port, parity);
+}
+
+int plk_RS232_Output(PLK_HANDLE* port, unsigned char* data, int count, const PLK_PROGRESS* progress) {
+    Serial serial(plk::PortForm());
+    for (int i = 0; i < count; ++i) {
+        if (!serial.Output(*port, data + i, 1)) {
+            Post(progress, PLK_MSG_RS232_BYTE, 0, 0);
+            return 0;
+        }
+        Post(progress, PLK_MSG_RS232_BYTE, static_cast<uintptr_t>(i), 0);
+    }
+    Post(progress, PLK_MSG_RS232_BYTE, 0, 0);
+    return 1;
+}
+
+int plk_RS232_Input(PLK_HANDLE* port, unsigned char* data, int count, const PLK_PROGRESS* progress) {
+    Serial serial(plk::PortForm());
+    Post(progress, PLK_MSG_RS232_START, 0, count);
+    for (int i = 0; i < count; ++i) {
+        if (!serial.InputPlain(*port, data + i, 1)) {
+            Post(progress, PLK_MSG_RS232_BYTE, 0, 0);
+            return 0;
+        }
+        Post(progress, PLK_MSG_RS232_BYTE, static_cast<uintptr_t>(i), 0);
+    }
+    Post(progress, PLK_MSG_RS232_BYTE, 0, 0);
+    return 1;
+}
+
+// The meters' address handshake. Written out here rather than through
+// Serial::SetAd so that the handshake honours the same wait scale as the rest
+// of plk, and so that nineBit 0 keeps the port at no parity.
+int plk_RS232_SetAd(PLK_HANDLE* port, std::string address, int nineBit) {
+    Serial serial(plk::PortForm());
+    if (!serial.SetReadTime(*port, Ms(2500), 2, Ms(2500))) return 0;
+    double number = plk::AtofC(address);
+    long long whole = (number > -1e15 && number < 1e15) ? static_cast<long long>(number) : 0;
+    unsigned char addr = static_cast<unsigned char>(whole & 0xFF);
+    if (!serial.SetDCBParity(*port, nineBit ? kParityMark : kParityNone)) return 0;
+    if (!serial.Output(*port, &addr, 1)) {
+        serial.SetDCBParity(*port, nineBit ? kParitySpace : kParityNone);
+        return 0;
+    }
+    unsigned char reply = 0;
+    int got = serial.InputPlain(*port, &reply, 1);
+    serial.SetDCBParity(*port, nineBit ? kParitySpace : kParityNone);
+    if (!got || reply != static_cast<unsigned char>(~addr)) return 0;
+    plk::Pause(10);
+    return 1;
+}
+
+}  // extern "C"

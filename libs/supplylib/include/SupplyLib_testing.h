@@ -1,0 +1,6 @@
+#pragma once
+// Test hook of SupplyLib: scales every wait the library chooses (read
+// time-outs, handshakes, pauses, its QW4000 and GVK1010B links included) so
+// simulator tests of time-outs and retries run in milliseconds. 1.0 (the
+// default) is the instruments' timing.
+extern "C" void SupplyLib_SetTimeScale(double scale);

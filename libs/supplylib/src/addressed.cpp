@@ -1,0 +1,229 @@
+// The addressed, letter-command, text and framed protocols.
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/message.h"
+#include "supply_internal.h"
+
+namespace supply {
+
+bool ReadAddressedType(const std::string& type, const std::string& portName, const Out& out) {
+    Port port;
+    if (!port.Open(portName, 2400)) return false;
+    if (type == "TYPE 8 BITS" || type == "TYPE 9 BITS") {
+        if (type == "TYPE 9 BITS") {
+            if (!port.Address("09")) return false;
+            port.Timeouts(5000, 2, 5000);
+        } else if (!port.Timeouts(3000, 1, 3000)) {
+            return false;
+        }
+        uint8_t r[21];
+        if (!port.WriteByte(0xEE) || !port.Read(r, 21)) return false;
+        port.Close();
+        if (r[0] != 0x11) return false;
+        out.U = std::fabs(MeterFloat(r, 1));
+        out.I = std::fabs(MeterFloat(r, 5));
+        out.PF = std::fabs(MeterFloat(r, 9));
+        out.P = std::fabs(MeterFloat(r, 17));
+        return true;
+    }
+    if (type == "ZJ Series" || type == "ZJ(9BITS)") {
+        if (type == "ZJ(9BITS)" && !port.Address("100")) return false;
+        port.Timeouts(5000, 2, 5000);
+        uint8_t ack = 0, r[14];
+        if (!port.WriteByte('G') || !port.Read(&ack, 1) || ack != 0xB8 || !port.Read(r, 14)) return false;
+        port.Close();
+        out.U = Text(r, 0, 5);
+        out.I = Text(r, 7, 12);
+        return true;
+    }
+    if (type == "QW9805(9BITS)") {
+        if (!port.Address("05")) return false;
+        port.Timeouts(5000, 2, 5000);
+        uint8_t r[36];
+        if (!port.Read(r, 36)) return false;
+        port.Close();
+        out.U = Text(r, 0, 5);
+        out.I = Text(r, 7, 12);
+        out.PF = Text(r, 14, 19);
+        out.P = Text(r, 28, 33);
+        if (r[34] == 'k') out.P *= 1000.0f;
+        return true;
+    }
+    if (type == "HLX-500B") {
+        if (!port.Address("68")) return false;
+        port.Timeouts(5000, 2, 5000);
+        uint8_t r[41];
+        if (!port.Write("G/", 2) || !port.Read(r, 41)) return false;
+        port.Close();
+        if (r[0] != 0xB8) return false;
+        out.U = Text(r, 3, 7);
+        out.I = Text(r, 19, 23);
+        out.P = Text(r, 27, 31);
+        out.PF = Text(r, 35, 39);
+        return true;
+    }
+    return false;
+}
+
+bool ReadBT2401(const std::string& portName, float v[7]) {
+    Port port;
+    if (!port.Open(portName, 2400)) return false;
+    port.Timeouts(5000, 2, 5000);
+    uint8_t ack = 0, r[38];
+    if (!port.WriteByte('G') || !port.Read(&ack, 1) || ack != 0xB8 || !port.Read(r, 38)) return false;
+    port.Close();
+    v[4] = Text(r, 0, 3);
+    v[0] = Text(r, 7, 9);
+    v[1] = Text(r, 11, 14);
+    v[2] = Text(r, 16, 20);
+    v[3] = Text(r, 23, 27);
+    v[6] = Text(r, 29, 32);
+    v[5] = Text(r, 33, 37);
+    return true;
+}
+
+bool ReadMeterPanel(const std::string& portName, const Out& out) {
+    Port port;
+    if (!port.Open(portName, 9600)) return false;
+    if (!port.Write("OD \n", 4)) return false;
+    port.Timeouts(5000, 2, 5000);
+    constexpr int kMax = 121;
+    uint8_t reply[kMax] = {};
+    int n = 0, errors = 0;
+    bool lastFailed = false;
+    while (n < kMax) {
+        lastFailed = !port.Read(&reply[n], 1);
+        if (lastFailed) {
+            reply[n] = 0;
+            if (++errors >= 3) return false;
+        }
+        ++n;
+        if (n >= 5 && reply[n - 3] == 'E' && reply[n - 2] == 'N' && reply[n - 1] == 'D') break;
+    }
+    port.Close();
+    if (lastFailed) return false;
+
+    // Each value is the number 7 characters after its letter: up to 10
+    // characters, never beyond what arrived. A letter missing, or a field that
+    // would start past the reply, fails the reading.
+    auto field = [&](int letterAt, float& value) {
+        int from = letterAt + 7;
+        if (from >= n) return false;
+        int to = from + 9 < n ? from + 9 : n - 1;
+        value = Text(reply, from, to);
+        return true;
+    };
+    auto find = [&](int from, char c) {
+        for (int i = from; i < n; ++i)
+            if (reply[i] == static_cast<uint8_t>(c)) return i;
+        return -1;
+    };
+    int v = find(0, 'V');
+    int a = v < 0 ? -1 : find(v, 'A');
+    int w = a < 0 ? -1 : find(a, 'W');
+    float U = 0, I = 0, P = 0;
+    if (w < 0 || !field(v, U) || !field(a, I) || !field(w, P)) return false;
+    out.U = U;
+    out.I = I;
+    out.P = P;
+    out.PF = (U * I != 0.0f) ? P / (U * I) : 1.0f;
+    return true;
+}
+
+bool ReadBT2402(const std::string& portName, float& U, float& I, float& P, float& PF) {
+    Port port;
+    if (!port.Open(portName, 9600)) return false;
+    if (!port.Timeouts(3000, 1, 3000)) return false;
+    uint8_t ack = 0;
+    if (!port.Parity(kParityMark) || !port.WriteByte('$') || !port.Read(&ack, 1) || ack != 0xDB) return false;
+    if (!port.Write("S/", 2)) return false;
+    // The reply ends at its first '/'. A reply that runs on past any length the
+    // ballast sends is cut at the bound and refused below.
+    constexpr size_t kMax = 256;
+    std::vector<uint8_t> r;
+    for (;;) {
+        uint8_t b = 0;
+        if (!port.Read(&b, 1)) return false;
+        r.push_back(b);
+        if (b == '/' || r.size() >= kMax) break;
+    }
+    port.Close();
+    if (r.size() == 4 && std::memcmp(r.data(), "ERR/", 4) == 0) {
+        platform::ShowMessage("异常错误！！！");
+        return false;
+    }
+    if (r.size() != 55) {
+        platform::ShowMessage("通讯异常！！！");
+        return false;
+    }
+    if (r[0] != 0xAC) {
+        platform::ShowMessage("读取数据失败！！！");
+        return false;
+    }
+    const uint8_t* d = r.data();
+    U = Text(d, 15, 18) * 0.1f;
+    I = Text(d, 20, 23) * 0.1f;
+    P = Text(d, 25, 29) * 0.01f;
+    PF = Text(d, 37, 40) * 0.001f;
+    int start = static_cast<int>(Text(d, 42, 43));
+    int status = static_cast<int>(Text(d, 45, 46));
+    if (start == 0) platform::ShowMessage("启动失败");
+    if (status / 8 == 1) platform::ShowMessage("过热");
+    if (status & 4) platform::ShowMessage("灯电压超量程");
+    if (status & 2) platform::ShowMessage("灯电流超量程");
+    if (status & 1) platform::ShowMessage("预热电流过流");
+    return true;
+}
+
+bool ReadFramed(const std::string& portName, int baud, int address, const Out& out) {
+    Port port;
+    if (!port.Open(portName, baud)) return false;
+    uint8_t frame[10] = {'{', '{', static_cast<uint8_t>(address + '0'), 0xEE, 0x18, 0x00, 0x00, 0, '}', '}'};
+    frame[7] = static_cast<uint8_t>(frame[2] + frame[3] + frame[4] + frame[5] + frame[6]);
+    port.Write(frame, 10);
+    port.Timeouts(15000, 1, 15000);
+    uint8_t header[7];
+    if (!port.Read(header, 7) || header[0] != '{' || header[1] != '{' || header[4] != 0x18) return false;
+    size_t length = header[5] * 100u + header[6];
+    // The rest of the frame up to the first "}}", within the reply buffer.
+    std::vector<uint8_t> raw;
+    for (;;) {
+        if (raw.size() >= kFramedReplyLimit) return false;
+        uint8_t b = 0;
+        if (!port.Read(&b, 1)) return false;
+        raw.push_back(b);
+        size_t n = raw.size();
+        if (n >= 2 && raw[n - 1] == '}' && raw[n - 2] == '}') break;
+    }
+    port.Close();
+    std::vector<uint8_t> data;
+    for (size_t i = 0; i < raw.size();) {
+        uint8_t b = raw[i];
+        if ((b == '{' || b == '}') && i + 1 < raw.size()) {
+            data.push_back(b);
+            if (raw[i + 1] != 0x80) data.push_back(raw[i + 1]);
+            i += 2;
+        } else {
+            data.push_back(b);
+            ++i;
+        }
+    }
+    // The data, one byte more, then the closing braces; the fields need 20 data bytes.
+    if (length < 20 || data.size() < length + 3 || data[length + 1] != '}' || data[length + 2] != '}') return false;
+    auto le = [&](size_t at) {
+        uint32_t u = data[at] | (data[at + 1] << 8) | (data[at + 2] << 16) | (uint32_t(data[at + 3]) << 24);
+        float f;
+        std::memcpy(&f, &u, 4);
+        return f;
+    };
+    out.U = le(0);
+    out.I = le(4);
+    out.PF = le(8);
+    out.P = le(16);
+    return true;
+}
+
+}  // namespace supply

@@ -1,0 +1,147 @@
+// The block-read meters: one command byte, its complement, a fixed block.
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "plk.h"
+#include "supply_internal.h"
+
+namespace supply {
+namespace {
+
+struct BlockType {
+    const char* name;
+    uint8_t command;
+    int length;
+    void (*decode)(const uint8_t* b, const Out& o);
+};
+
+void ZeroX(const Out& o) { o.x1 = o.x2 = o.x3 = o.x4 = 0.0f; }
+
+void DecodeQW9811(const uint8_t* b, const Out& o) {
+    o.U = MeterFloat(b, 0);
+    o.I = MeterFloat(b, 4);
+    o.PF = MeterFloat(b, 8);
+    o.P = MeterFloat(b, 16);
+    ZeroX(o);
+}
+
+void DecodeQW110(const uint8_t* b, const Out& o) {
+    o.U = MeterFloat(b, 0);
+    o.I = MeterFloat(b, 4);
+    o.P = MeterFloat(b, 8);
+    o.PF = MeterFloat(b, 12);
+    ZeroX(o);
+}
+
+void DecodeQW9830(const uint8_t* b, const Out& o) {
+    o.U = MeterFloat(b, 13);
+    o.I = MeterFloat(b, 29);
+    o.P = MeterFloat(b, 45);
+    o.PF = MeterFloat(b, 61);
+    o.x1 = MeterFloat(b, 9);
+    o.x2 = MeterFloat(b, 25);
+    o.x3 = MeterFloat(b, 41);
+    o.x4 = MeterFloat(b, 57);
+}
+
+void DecodeQW9832(const uint8_t* b, const Out& o) {
+    o.U = MeterFloat(b, 0);
+    o.I = MeterFloat(b, 8);
+    o.P = MeterFloat(b, 16);
+    o.PF = MeterFloat(b, 24);
+    o.x1 = MeterFloat(b, 4);
+    o.x2 = MeterFloat(b, 12);
+    o.x3 = MeterFloat(b, 20);
+    o.x4 = MeterFloat(b, 28);
+}
+
+void DecodeZJ5010(const uint8_t* b, const Out& o) {
+    float u = Text(b, 0, 5), i = Text(b, 7, 12);
+    o.U = u < 0 ? 0.0f : u;
+    o.I = i < 0 ? 0.0f : i;
+    o.P = o.U * o.I;
+    o.PF = 1.0f;
+    ZeroX(o);
+}
+
+void DecodeQW9810A(const uint8_t* b, const Out& o) {
+    o.U = MeterFloat(b, 1);
+    o.I = MeterFloat(b, 5);
+    o.PF = MeterFloat(b, 13);
+    o.P = MeterFloat(b, 21);
+    ZeroX(o);
+}
+
+void DecodeQW9805New(const uint8_t* b, const Out& o) {
+    o.U = Text(b, 0, 5);
+    o.I = Text(b, 7, 12);
+    o.PF = Text(b, 14, 19);
+    o.P = Text(b, 28, 33);
+    if (b[34] == 'k') o.P *= 1000.0f;
+    ZeroX(o);
+}
+
+void DecodeQW9822(const uint8_t* b, const Out& o) {
+    o.U = Text(b, 2, 6);
+    o.I = Text(b, 11, 15);
+    if (b[16] == 'm') o.I *= 0.001f;
+    o.P = Text(b, 21, 25);
+    o.PF = Text(b, 35, 38);
+    ZeroX(o);
+}
+
+const BlockType kBlockTypes[] = {
+    {"QW9811/10", 0x11, 1460, DecodeQW9811}, {"QW2010/S", 0xCA, 1052, DecodeQW9811},
+    {"QW9805/02", 0x05, 1052, DecodeQW9811}, {"QW110", 0x6E, 16, DecodeQW110},
+    {"QW9830/30A", 0x1E, 116, DecodeQW9830}, {"QW9832", 0x20, 56, DecodeQW9832},
+    {"ZJ5010", 0x78, 14, DecodeZJ5010},      {"QW9810A", 0x1A, 1465, DecodeQW9810A},
+    {"QW9805(NEW)", 0x05, 36, DecodeQW9805New}, {"QW9822", 0x16, 46, DecodeQW9822},
+};
+
+}  // namespace
+
+bool ReadBlockType(const std::string& type, const std::string& portName, const Out& out) {
+    const BlockType* t = nullptr;
+    for (const auto& b : kBlockTypes)
+        if (type == b.name) t = &b;
+    if (!t) return false;
+
+    out.Range(t->length);
+    Port port;
+    if (!port.Open(portName, 2400)) return false;
+    port.Timeouts(5000, 2, 5000);
+    uint8_t echo = 0;
+    if (!port.WriteByte(t->command) || !port.Read(&echo, 1) || echo != static_cast<uint8_t>(~t->command))
+        return false;
+    port.Timeouts(500, 2, 500);
+    std::vector<uint8_t> block(static_cast<size_t>(t->length));
+    for (int i = 0; i < t->length; ++i) {
+        if (!port.Read(&block[static_cast<size_t>(i)], 1)) return false;
+        out.Pos(i);
+    }
+    port.Close();
+    t->decode(block.data(), out);
+    out.Pos(0);
+    return true;
+}
+
+bool ReadQW9802V1(const std::string& portName, const Out& out) {
+    Port port;
+    if (!port.Open(portName, 2400)) return false;
+    if (!port.WriteByte(0x05)) return false;
+    port.Timeouts(6000, 1, 6000);
+    uint8_t r[21];
+    if (!port.Read(r, 21)) return false;
+    port.Close();
+    out.U = plk_Tof(r + 1);
+    out.I = plk_Tof(r + 5);
+    float pf = plk_Tof(r + 9);
+    out.P = plk_Tof(r + 17);
+    if (pf > 1.0f) pf = 1.0f;
+    if (pf < -1.0f) pf = -1.0f;
+    out.PF = pf;
+    return true;
+}
+
+}  // namespace supply
