@@ -353,12 +353,17 @@ TEST(RouData, ExportTakesEveryKthValue) {
     env.english = 0;
     ASSERT_EQ(r.ExportTransmittance(p, 1.0f), 1);
     all = ReadAll(p);
-    EXPECT_EQ(all.rfind("WL(nm)\t透射率\t\r\n380.0\t0.0000\r\n381.0\t0.0025\r\n", 0), 0u);
+    // Chinese titles in GBK, as every text file of the system keeps them.
+    EXPECT_EQ(all.rfind("WL(nm)\t\xCD\xB8\xC9\xE4\xC2\xCA\t\r\n380.0\t0.0000\r\n381.0\t0.0025\r\n", 0), 0u);
     EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 402);
 
     CRouData empty;
     ASSERT_EQ(empty.ExportReflectance(p, 0.1f), 1);
-    EXPECT_EQ(ReadAll(p), "WL(nm)\t反射率\t\r\n");
+    EXPECT_EQ(ReadAll(p), "WL(nm)\t\xB7\xB4\xC9\xE4\xC2\xCA\t\r\n");
+    // A step that is not a number is the record's own.
+    ASSERT_EQ(r.ExportReflectance(p, std::nanf("")), 1);
+    all = ReadAll(p);
+    EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 4002);
     EXPECT_EQ(empty.ExportReflectance(env.Dir() + "no/such/dir/x.txt", 0.1f), 0);
     EXPECT_EQ(env.Messages(), std::vector<std::string>{"保存文件失败!"});
 }
