@@ -188,6 +188,23 @@ TEST_F(ReflectanceTest, ReferenceFilesRoundTripAndLoadByLevelAndMode) {
     EXPECT_EQ(other.m_RefTT.signal.size(), 11u);
 }
 
+TEST_F(ReflectanceTest, ChineseNamesAreKeptInGbk) {
+    const std::string dir = env.Dir();
+    refs.m_RefTT = Flat(400, 400.1f, 10, 5, 0);
+    refs.m_RefTT.name = "标准白板";
+    ASSERT_EQ(refs.WriteTTRef(dir + "tt.cal", 0.1f), 1);
+    EXPECT_EQ(ReadAll(dir + "tt.cal").substr(0, 41),
+              "Time:10.00\r\n400.0 400.1 0.100\r\n\xB1\xEA\xD7\xBC\xB0\xD7\xB0\xE5\r\n");
+    CRTReferences back;
+    float step = 0;
+    ASSERT_EQ(back.ReadTTRef(dir + "tt.cal", step), 1);
+    EXPECT_EQ(back.m_RefTT.name, "标准白板");
+
+    std::ofstream(dir + "w.lmp", std::ios::binary) << "NAME:\xC2\xB1\xCE\xD9\xB5\xC6\r\nNUM:2\r\n500 1\r\n600 2\r\n";
+    ASSERT_EQ(back.ReadLampFile(dir + "w.lmp"), 1);
+    EXPECT_EQ(back.m_Lamp.name, "卤钨灯");
+}
+
 TEST_F(ReflectanceTest, MalformedReferenceFilesAreRefusedWhole) {
     const std::string path = env.Dir() + "ref.cal";
     const char* bad[] = {
