@@ -93,14 +93,17 @@ int CMX100LEDTMP::SetBaud(int baud) {
     return 1;
 }
 
-int CMX100LEDTMPType0::Open(int port) {
-    m_iPort = port;
+// Both models open alike, each at its own rate.
+static int OpenAt(CMX100LEDTMP& c, int port, int baud) {
+    c.m_iPort = port;
     const MX100Api& a = Api();
     if (!a.ok) return 0;
     a.setup(0, 0);
-    m_iBaud = 19200;
-    return a.openPort(m_iPort, m_iBaud) ? 1 : 0;
+    c.m_iBaud = baud;
+    return a.openPort(c.m_iPort, c.m_iBaud) ? 1 : 0;
 }
+
+int CMX100LEDTMPType0::Open(int port) { return OpenAt(*this, port, 19200); }
 
 int CMX100LEDTMPType0::SetBaud(int baud) {
     m_iBaud = baud;
@@ -127,14 +130,7 @@ int CMX100LEDTMPType0::ReadTemp(float* temperature, float* second) {
     });
 }
 
-int CMX100LEDTMPType1::Open(int port) {
-    m_iPort = port;
-    const MX100Api& a = Api();
-    if (!a.ok) return 0;
-    a.setup(0, 0);
-    m_iBaud = 115200;
-    return a.openPort(m_iPort, m_iBaud) ? 1 : 0;
-}
+int CMX100LEDTMPType1::Open(int port) { return OpenAt(*this, port, 115200); }
 
 int CMX100LEDTMPType1::SetTemp(float celsius) {
     return Bracketed([&](const MX100Api& a) { return a.setTemp1(celsius) != 0; });

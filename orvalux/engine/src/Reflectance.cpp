@@ -7,6 +7,7 @@
 #include "NumHelpers.h"
 #include "RouData.h"
 #include "Supplies.h"
+#include "platform/codepage.h"
 #include "platform/message.h"
 #include "platform/path.h"
 #include "platform/textfile.h"
@@ -28,7 +29,7 @@ int WriteRef(const RTReference& r, const std::string& path, float step, bool wit
     if (!f.IsOpen()) return 0;
     f.Printf("Time:%.2f\n", r.time);
     f.Printf("%.1f %.1f %.3f\n", r.start, r.end, step);
-    f.Write(r.name + "\n");
+    f.Write(platform::Utf8ToGbk(r.name) + "\n");  // names keep the files' code page
     for (int i = 0; i < n; ++i) {
         const double wl = r.start + i * static_cast<double>(step);
         if (withValue)
@@ -50,6 +51,7 @@ int ReadRef(RTReference& r, const std::string& path, float& step, bool withValue
     if (f.ScanLine("%f %f %f", &t.start, &t.end, &s) != 3) return 0;
     if (!f.ReadLine(t.name)) return 0;
     while (!t.name.empty() && (t.name.back() == ' ' || t.name.back() == '\t')) t.name.pop_back();
+    t.name = platform::GbkToUtf8(t.name);
     const int n = PointCount(t.start, t.end, s);
     if (n < 1 || n > capacity) return 0;
     t.signal.resize(n);
@@ -131,7 +133,7 @@ int CRTReferences::ReadLampFile(const std::string& path) {
     std::string line;
     if (!f.ReadLine(line) || line.compare(0, 5, "NAME:") != 0) return 0;
     RTIlluminant l;
-    l.name = line.substr(5);
+    l.name = platform::GbkToUtf8(line.substr(5));
     if (!l.name.empty() && l.name[0] == 'A') {
         l.type = 0;
         if (f.ScanLine("TC:%fK", &l.tc) != 1) return 0;

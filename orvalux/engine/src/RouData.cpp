@@ -6,7 +6,9 @@
 
 #include "Supplies.h"
 #include "platform/archive.h"
+#include "platform/codepage.h"
 #include "platform/message.h"
+#include "platform/path.h"
 #include "platform/profile.h"
 #include "platform/textfile.h"
 
@@ -143,17 +145,20 @@ int CRouData::Load(platform::ArchiveReader& ar) {
 }
 
 int CRouData::Export(const std::string& path, float step, const char* en, const char* zh) const {
-    platform::TextFileWriter f(path);
+    platform::TextFileWriter f(platform::ResolvePath(path));
     if (!f.IsOpen()) {
         platform::ShowMessage2(StationEnglish(), "保存文件失败!", "Save file fail!", platform::MsgButtons::Ok,
                                platform::MsgIcon::Info);
         return 0;
     }
-    f.Printf("WL(nm)\t%s\t\n", StationEnglish() ? en : zh);
+    // The Chinese title goes out in the code page the system's text files keep.
+    f.Write("WL(nm)\t" + platform::Utf8ToGbk(StationEnglish() ? en : zh) + "\t\n");
     const int n = static_cast<int>(m_arRatio.size());
     if (m_fStep > 0.0f && n > 0) {
-        const float s = step < m_fStep ? m_fStep : step;
-        const int k = std::max(1, static_cast<int>(s / m_fStep + 0.5f));
+        // A step below the record's (or not a number) is the record's.
+        const float s = std::isfinite(step) && step >= m_fStep ? step : m_fStep;
+        const double ratio = std::floor(static_cast<double>(s) / m_fStep + 0.5);
+        const int k = ratio < 1.0 ? 1 : ratio > n ? n : static_cast<int>(ratio);
         const int rows = (n - 1) / k + 1;
         for (int i = 0; i < rows; ++i)
             f.Printf("%.1f\t%.4f\n", i * s + m_fWL1, m_arRatio[static_cast<size_t>(i) * k]);

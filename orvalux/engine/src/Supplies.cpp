@@ -233,6 +233,21 @@ void ParseZjReply(const uint8_t* r, float* v, float* i, std::string* vt, std::st
     if (it) *it = b;
 }
 
+// Opens the port at 2400 baud and addresses the supply; on failure the port
+// is closed again and the message shown when asked.
+int ZjOpen(SerialHandle& h, const std::string& port, int showMsg) {
+    if (!PortOpen(h, port, 2400)) {
+        Error(showMsg, "ZJ: Can not open this serial port!", "ZJ电源控制: 打开串口失败!");
+        return 0;
+    }
+    if (!PortSetAd(h, "100")) {
+        Error(showMsg, "ZJ: SetAd Error or Com port!", "ZJ电源控制: 地址握手不正确，请确认仪器地址码!");
+        PortClose(h);
+        return 0;
+    }
+    return 1;
+}
+
 }  // namespace
 
 std::string ZjSetFrame(float voltage, float current) {
@@ -248,15 +263,7 @@ int ZjSetVI(const std::string& port, int currentMode, float voltage, float curre
         return 1;
     }
     SerialHandle h = kInvalidSerialHandle;
-    if (!PortOpen(h, port, 2400)) {
-        Error(showMsg, "ZJ: Can not open this serial port!", "ZJ电源控制: 打开串口失败!");
-        return 1;
-    }
-    if (!PortSetAd(h, "100")) {
-        Error(showMsg, "ZJ: SetAd Error or Com port!", "ZJ电源控制: 地址握手不正确，请确认仪器地址码!");
-        PortClose(h);
-        return 1;
-    }
+    if (!ZjOpen(h, port, showMsg)) return 1;
     PortSetReadTime(h, 5000, 2, 5000);
     Sleep(100);
     const char mode = currentMode ? 'I' : 'U';
@@ -298,15 +305,7 @@ int ZjSetVI(const std::string& port, int currentMode, float voltage, float curre
 
 int ZjOutputOff(const std::string& port, int showMsg) {
     SerialHandle h = kInvalidSerialHandle;
-    if (!PortOpen(h, port, 2400)) {
-        Error(showMsg, "ZJ: Can not open this serial port!", "ZJ电源控制: 打开串口失败!");
-        return 0;
-    }
-    if (!PortSetAd(h, "100")) {
-        Error(showMsg, "ZJ: SetAd Error or Com port!", "ZJ电源控制: 地址握手不正确，请确认仪器地址码!");
-        PortClose(h);
-        return 0;
-    }
+    if (!ZjOpen(h, port, showMsg)) return 0;
     const uint8_t reset = 'R';
     int ok = PortOutput(h, &reset, 1);
     PortClose(h);

@@ -59,6 +59,8 @@ std::string GetGradeText(const CSpecDataList& list, int i);
 // The white-light zone of result i when it holds a spectrum with valid
 // colour, else "".
 std::string GetWhiteClassText(const CSpecDataList& list, int i);
+// The CRI of the list and the exports: the mean of R1 .. R14.
+float GetCriMean(const CSpecData& d);
 // A grade is failing when it holds '*' or '-' anywhere, or is exactly "OUT".
 bool IsFailingGrade(const std::string& grade);
 // The columns the run's options show, in order.

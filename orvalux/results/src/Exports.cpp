@@ -191,11 +191,7 @@ void XlsRow(const CSpecDataList& list, const XlsLayout& l, int i, std::string& o
     if (op.m_bShowHW) num(spec, "%.1f", d.m_fHW);
     if (op.m_bShowRedRatio) num(colour, "%.1f", d.m_fRedRatio);
     if (op.m_bShowRa) num(colour, "%.1f", d.m_fRa);
-    if (l.cri) {
-        float sum = 0;
-        for (int k = 0; k < 14; ++k) sum += d.m_fRi[k];
-        num(colour, "%.1f", sum * (1.0f / 14.0f));
-    }
+    if (l.cri) num(colour, "%.1f", GetCriMean(d));
     for (int block = 0; block < 2; ++block) {
         if (!(block == 0 ? op.m_bShowRiList : op.m_bShowRi)) continue;
         for (int k = 0; k < 15; ++k) num(colour, "%.0f", d.m_fRi[k]);

@@ -63,6 +63,12 @@ std::string GetWhiteClassText(const CSpecDataList& list, int i) {
     return list.m_WhiteZones.Classify(item->m_Data.m_fx, item->m_Data.m_fy);
 }
 
+float GetCriMean(const CSpecData& d) {
+    float sum = 0;
+    for (int k = 0; k < 14; ++k) sum += d.m_fRi[k];
+    return sum * (1.0f / 14.0f);
+}
+
 bool IsFailingGrade(const std::string& grade) {
     if (grade == "OUT") return true;
     return grade.find_first_of("*-") != std::string::npos;
@@ -193,12 +199,8 @@ std::string FormatListCell(const CSpecDataList& list, const ListColumn& column, 
         return colour ? f("%5.1f", d.m_fRedRatio) : std::string("-");
     case ListColumnKind::Ra:
         return colour ? f("%5.1f", d.m_fRa) : std::string("-");
-    case ListColumnKind::CRI: {
-        if (!colour) return std::string("-");
-        float sum = 0;
-        for (int k = 0; k < 14; ++k) sum += d.m_fRi[k];
-        return f("%5.1f", sum * (1.0f / 14.0f));
-    }
+    case ListColumnKind::CRI:
+        return colour ? f("%5.1f", GetCriMean(d)) : std::string("-");
     case ListColumnKind::Ri:
         if (column.index < 1 || column.index > 15) return {};
         return colour ? f("%.0f", d.m_fRi[column.index - 1]) : std::string("-");

@@ -188,6 +188,23 @@ TEST_F(ReflectanceTest, ReferenceFilesRoundTripAndLoadByLevelAndMode) {
     EXPECT_EQ(other.m_RefTT.signal.size(), 11u);
 }
 
+TEST_F(ReflectanceTest, ChineseNamesAreKeptInGbk) {
+    const std::string dir = env.Dir();
+    refs.m_RefTT = Flat(400, 400.1f, 10, 5, 0);
+    refs.m_RefTT.name = "标准白板";
+    ASSERT_EQ(refs.WriteTTRef(dir + "tt.cal", 0.1f), 1);
+    EXPECT_EQ(ReadAll(dir + "tt.cal").substr(0, 41),
+              "Time:10.00\r\n400.0 400.1 0.100\r\n\xB1\xEA\xD7\xBC\xB0\xD7\xB0\xE5\r\n");
+    CRTReferences back;
+    float step = 0;
+    ASSERT_EQ(back.ReadTTRef(dir + "tt.cal", step), 1);
+    EXPECT_EQ(back.m_RefTT.name, "标准白板");
+
+    std::ofstream(dir + "w.lmp", std::ios::binary) << "NAME:\xC2\xB1\xCE\xD9\xB5\xC6\r\nNUM:2\r\n500 1\r\n600 2\r\n";
+    ASSERT_EQ(back.ReadLampFile(dir + "w.lmp"), 1);
+    EXPECT_EQ(back.m_Lamp.name, "卤钨灯");
+}
+
 TEST_F(ReflectanceTest, MalformedReferenceFilesAreRefusedWhole) {
     const std::string path = env.Dir() + "ref.cal";
     const char* bad[] = {
@@ -353,12 +370,17 @@ TEST(RouData, ExportTakesEveryKthValue) {
     env.english = 0;
     ASSERT_EQ(r.ExportTransmittance(p, 1.0f), 1);
     all = ReadAll(p);
-    EXPECT_EQ(all.rfind("WL(nm)\t透射率\t\r\n380.0\t0.0000\r\n381.0\t0.0025\r\n", 0), 0u);
+    // Chinese titles in GBK, as every text file of the system keeps them.
+    EXPECT_EQ(all.rfind("WL(nm)\t\xCD\xB8\xC9\xE4\xC2\xCA\t\r\n380.0\t0.0000\r\n381.0\t0.0025\r\n", 0), 0u);
     EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 402);
 
     CRouData empty;
     ASSERT_EQ(empty.ExportReflectance(p, 0.1f), 1);
-    EXPECT_EQ(ReadAll(p), "WL(nm)\t反射率\t\r\n");
+    EXPECT_EQ(ReadAll(p), "WL(nm)\t\xB7\xB4\xC9\xE4\xC2\xCA\t\r\n");
+    // A step that is not a number is the record's own.
+    ASSERT_EQ(r.ExportReflectance(p, std::nanf("")), 1);
+    all = ReadAll(p);
+    EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 4002);
     EXPECT_EQ(empty.ExportReflectance(env.Dir() + "no/such/dir/x.txt", 0.1f), 0);
     EXPECT_EQ(env.Messages(), std::vector<std::string>{"保存文件失败!"});
 }

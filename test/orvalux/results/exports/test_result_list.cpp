@@ -1,8 +1,12 @@
 #include "exports_fixture.h"
 
 #include "CellMarks.h"
+#include "Exports.h"
 #include "LevelTable.h"
 #include "NewLEDClass.h"
+#include "grading_test_util.h"
+
+#include <platform/textfile.h>
 
 #include <vector>
 
@@ -183,6 +187,28 @@ TEST_F(ResultListTest, CellTexts) {
         {2, "WHITE", ""},
     };
     for (const Case& k : cases) EXPECT_EQ(Cell(rl, k.row, k.title), k.text) << k.row << " " << k.title;
+}
+
+TEST_F(ResultListTest, CriIsTheMeanOfR1ToR14InTheListAndTheExport) {
+    g_bShowCRI = 1;
+    CSpecDataList list;
+    CSpecData d = MakeResult(0.31f, 0.32f, 6500, 100);  // R1..R14 = 70..83, R15 = 84
+    list.Add(d);
+    d.m_bColorValid = 0;
+    list.Add(d);
+    CResultList rl(&list);
+    rl.SetupListColumns();
+    EXPECT_EQ(Cell(rl, 0, "CRI"), " 76.5");
+    EXPECT_EQ(Cell(rl, 1, "CRI"), "-");
+
+    ScratchDir dir;
+    ASSERT_EQ(ExportXls(list, dir / "cri.xls"), 1);
+    std::vector<std::string> lines;
+    ASSERT_TRUE(platform::ReadTextLines(dir / "cri.xls", lines));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NE(lines[0].find("\tRa\tCRI\tSDCM"), std::string::npos);
+    EXPECT_NE(lines[1].find("\t82.5\t76.5\t"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[2].find("\t\t\t"), std::string::npos) << lines[2];
 }
 
 TEST_F(ResultListTest, IntensityDistanceLabels) {
