@@ -194,23 +194,26 @@ void MeterSim::OnByte(uint8_t b, Parity p) {
         return;
     }
     if (addressed && !m_addressed) return;  // not selected: the byte is for another instrument
-    const Parity expected = f == Family::BT2402 ? Parity::Mark : addressed ? Parity::Space : Parity::None;
-    if (p != expected) ++m_wrongParity;
+    const Parity wantParity = f == Family::BT2402 ? Parity::Mark : addressed ? Parity::Space : Parity::None;
+    if (p != wantParity) ++m_wrongParity;
+    // The whole request must be the one the instrument knows, byte for byte.
+    const std::vector<uint8_t> expected = ExpectedRequest(*m_type);
+    if (expected.empty()) {
+        ++m_badRequests;  // this instrument takes no command
+        return;
+    }
     m_pending.push_back(b);
-
-    // Requests longer than one byte.
-    size_t need = 1;
-    if (f == Family::MeterPanel) need = 4;
-    if (f == Family::Framed) need = 10;
-    if (f == Family::BT2402 || std::string(m_type->name) == "HLX-500B") need = 2;
-    if (m_pending.size() < need) return;
+    if (m_pending.size() < expected.size()) return;
     std::vector<uint8_t> request;
     request.swap(m_pending);
     if (f == Family::Framed) {
         std::lock_guard<std::mutex> lock(m_frameMutex);
         m_lastFrame = request;
     }
-    if (request[0] != m_type->command) return;  // not a request this instrument knows
+    if (request != expected) {
+        ++m_badRequests;  // not a request this instrument knows: no answer
+        return;
+    }
     ++m_requests;
     if (m_fault == Fault::Silent) return;
 
