@@ -67,6 +67,7 @@ TEST_F(SupplyLibFail, FaultTable) {
         {"QW9805(9BITS)", Fault::Short, 1}, {"HLX-500B", Fault::BadCheck, 1}, {"HLX-500B", Fault::WrongEcho, 0},
         {"BT2401", Fault::Short, 1},     {"MeterPanel", Fault::Short, 1},   {"MeterPanel", Fault::Silent, 1},
         {"QW9811_9600", Fault::Short, 1}, {"QW9811_2400", Fault::Silent, 1}, {"QW9811_115200", Fault::NoEnd, 1},
+        {"QW9811_9600", Fault::BadCheck, 1}, {"QW9811_9600", Fault::WrongLength, 1},
         {"BT2402_9600_36", Fault::Silent, 0},
     };
     for (const auto& c : cases) {

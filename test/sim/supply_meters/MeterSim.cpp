@@ -84,7 +84,11 @@ std::vector<uint8_t> MeterSim::FramedReply() const {
         data[12] = '{', data[13] = '}', data[14] = '{', data[15] = 0x80;
         data[20] = '}';
     }
-    std::vector<uint8_t> r = {'{', '{', 0x39, 0xEE, 0x18, 0, static_cast<uint8_t>(length)};
+    // A wrong check byte spoils the header's 0x18; a wrong length declares one
+    // data byte fewer than follow, so the closing braces are not where it says.
+    const uint8_t declared = static_cast<uint8_t>(m_fault == Fault::WrongLength ? length - 1 : length);
+    std::vector<uint8_t> r = {'{', '{', 0x39, 0xEE, static_cast<uint8_t>(m_fault == Fault::BadCheck ? 0x19 : 0x18), 0,
+                              declared};
     for (uint8_t b : data) {
         r.push_back(b);
         if (b == '{' || b == '}') r.push_back(0x80);

@@ -25,7 +25,7 @@ public:
         BadCheck,      // wrong check byte / acknowledgement inside the reply
         NoEnd,         // MeterPanel without "END"; framed reply that never closes
         Err,           // BT2402 answers "ERR/"
-        WrongLength,   // BT2402 reply of another length
+        WrongLength,   // BT2402 reply of another length; framed header declaring a wrong length
     };
     MeterSim(const char* type, MeterValues v = {}, Fault fault = Fault::None);
     ~MeterSim() override;
