@@ -78,8 +78,13 @@ int CRVZ1010MComm::SetRemote(int enter) {
         uint8_t code = 0;
         int gotCode = m_serial.InputPlain(h, &code, 1);
         m_serial.Close(h);
-        m_bDeviceError = 1;
-        if (gotCode) ShowError(code);
+        // The device-error flag tells callers that the source's error has been
+        // shown already; without its code nothing was shown, so the caller's
+        // own failure message must not be held back.
+        if (gotCode) {
+            m_bDeviceError = 1;
+            ShowError(code);
+        }
         return 0;
     }
     Pause(200);

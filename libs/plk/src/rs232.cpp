@@ -51,6 +51,21 @@ void Post(const PLK_PROGRESS* progress, unsigned int msg, uintptr_t wParam, intp
     if (progress && progress->post) progress->post(progress->context, msg, wParam, lParam);
 }
 
+// Moves `count` bytes one at a time with `move(index)`; posts each index moved,
+// then (0, 0) at the end whether or not every byte went.
+template <class Move>
+int ByteByByte(int count, const PLK_PROGRESS* progress, Move move) {
+    for (int i = 0; i < count; ++i) {
+        if (!move(i)) {
+            Post(progress, PLK_MSG_RS232_BYTE, 0, 0);
+            return 0;
+        }
+        Post(progress, PLK_MSG_RS232_BYTE, static_cast<uintptr_t>(i), 0);
+    }
+    Post(progress, PLK_MSG_RS232_BYTE, 0, 0);
+    return 1;
+}
+
 }  // namespace plk
 
 using plk::Ms;
@@ -93,29 +108,15 @@ int plk_RS232_SetDCBParity(PLK_HANDLE* port, unsigned char parity) {
 
 int plk_RS232_Output(PLK_HANDLE* port, unsigned char* data, int count, const PLK_PROGRESS* progress) {
     Serial serial(plk::PortForm());
-    for (int i = 0; i < count; ++i) {
-        if (!serial.Output(*port, data + i, 1)) {
-            Post(progress, PLK_MSG_RS232_BYTE, 0, 0);
-            return 0;
-        }
-        Post(progress, PLK_MSG_RS232_BYTE, static_cast<uintptr_t>(i), 0);
-    }
-    Post(progress, PLK_MSG_RS232_BYTE, 0, 0);
-    return 1;
+    return plk::ByteByByte(count, progress,
+                           [&](int i) { return serial.Output(*port, data + i, 1); });
 }
 
 int plk_RS232_Input(PLK_HANDLE* port, unsigned char* data, int count, const PLK_PROGRESS* progress) {
     Serial serial(plk::PortForm());
     Post(progress, PLK_MSG_RS232_START, 0, count);
-    for (int i = 0; i < count; ++i) {
-        if (!serial.InputPlain(*port, data + i, 1)) {
-            Post(progress, PLK_MSG_RS232_BYTE, 0, 0);
-            return 0;
-        }
-        Post(progress, PLK_MSG_RS232_BYTE, static_cast<uintptr_t>(i), 0);
-    }
-    Post(progress, PLK_MSG_RS232_BYTE, 0, 0);
-    return 1;
+    return plk::ByteByByte(count, progress,
+                           [&](int i) { return serial.InputPlain(*port, data + i, 1); });
 }
 
 // The meters' address handshake. Written out here rather than through

@@ -18,42 +18,22 @@ struct BlockType {
 
 void ZeroX(const Out& o) { o.x1 = o.x2 = o.x3 = o.x4 = 0.0f; }
 
-void DecodeQW9811(const uint8_t* b, const Out& o) {
-    o.U = MeterFloat(b, 0);
-    o.I = MeterFloat(b, 4);
-    o.PF = MeterFloat(b, 8);
-    o.P = MeterFloat(b, 16);
-    ZeroX(o);
-}
-
-void DecodeQW110(const uint8_t* b, const Out& o) {
-    o.U = MeterFloat(b, 0);
-    o.I = MeterFloat(b, 4);
-    o.P = MeterFloat(b, 8);
-    o.PF = MeterFloat(b, 12);
-    ZeroX(o);
-}
-
-void DecodeQW9830(const uint8_t* b, const Out& o) {
-    o.U = MeterFloat(b, 13);
-    o.I = MeterFloat(b, 29);
-    o.P = MeterFloat(b, 45);
-    o.PF = MeterFloat(b, 61);
-    o.x1 = MeterFloat(b, 9);
-    o.x2 = MeterFloat(b, 25);
-    o.x3 = MeterFloat(b, 41);
-    o.x4 = MeterFloat(b, 57);
-}
-
-void DecodeQW9832(const uint8_t* b, const Out& o) {
-    o.U = MeterFloat(b, 0);
-    o.I = MeterFloat(b, 8);
-    o.P = MeterFloat(b, 16);
-    o.PF = MeterFloat(b, 24);
-    o.x1 = MeterFloat(b, 4);
-    o.x2 = MeterFloat(b, 12);
-    o.x3 = MeterFloat(b, 20);
-    o.x4 = MeterFloat(b, 28);
+// Meters whose block holds meter floats: the offsets of U, I, P and PF, and of
+// x1..x4 for the two kinds that report them (the others set x1..x4 to 0).
+template <int U, int I, int P, int PF, int X1 = -1, int X2 = -1, int X3 = -1, int X4 = -1>
+void DecodeFloats(const uint8_t* b, const Out& o) {
+    o.U = MeterFloat(b, U);
+    o.I = MeterFloat(b, I);
+    o.P = MeterFloat(b, P);
+    o.PF = MeterFloat(b, PF);
+    if constexpr (X1 < 0) {
+        ZeroX(o);
+    } else {
+        o.x1 = MeterFloat(b, X1);
+        o.x2 = MeterFloat(b, X2);
+        o.x3 = MeterFloat(b, X3);
+        o.x4 = MeterFloat(b, X4);
+    }
 }
 
 void DecodeZJ5010(const uint8_t* b, const Out& o) {
@@ -62,14 +42,6 @@ void DecodeZJ5010(const uint8_t* b, const Out& o) {
     o.I = i < 0 ? 0.0f : i;
     o.P = o.U * o.I;
     o.PF = 1.0f;
-    ZeroX(o);
-}
-
-void DecodeQW9810A(const uint8_t* b, const Out& o) {
-    o.U = MeterFloat(b, 1);
-    o.I = MeterFloat(b, 5);
-    o.PF = MeterFloat(b, 13);
-    o.P = MeterFloat(b, 21);
     ZeroX(o);
 }
 
@@ -92,13 +64,18 @@ void DecodeQW9822(const uint8_t* b, const Out& o) {
 }
 
 const BlockType kBlockTypes[] = {
-    {"QW9811/10", 0x11, 1460, DecodeQW9811}, {"QW2010/S", 0xCA, 1052, DecodeQW9811},
-    {"QW9805/02", 0x05, 1052, DecodeQW9811}, {"QW110", 0x6E, 16, DecodeQW110},
-    {"QW9830/30A", 0x1E, 116, DecodeQW9830}, {"QW9832", 0x20, 56, DecodeQW9832},
-    {"ZJ5010", 0x78, 14, DecodeZJ5010},      {"QW9810A", 0x1A, 1465, DecodeQW9810A},
-    {"QW9805(NEW)", 0x05, 36, DecodeQW9805New}, {"QW9822", 0x16, 46, DecodeQW9822},
+    // DecodeFloats<U, I, P, PF[, x1, x2, x3, x4]>: offsets of the meter floats in the block.
+    {"QW9811/10", 0x11, 1460, DecodeFloats<0, 4, 16, 8>},
+    {"QW2010/S", 0xCA, 1052, DecodeFloats<0, 4, 16, 8>},
+    {"QW9805/02", 0x05, 1052, DecodeFloats<0, 4, 16, 8>},
+    {"QW110", 0x6E, 16, DecodeFloats<0, 4, 8, 12>},
+    {"QW9830/30A", 0x1E, 116, DecodeFloats<13, 29, 45, 61, 9, 25, 41, 57>},
+    {"QW9832", 0x20, 56, DecodeFloats<0, 8, 16, 24, 4, 12, 20, 28>},
+    {"ZJ5010", 0x78, 14, DecodeZJ5010},
+    {"QW9810A", 0x1A, 1465, DecodeFloats<1, 5, 21, 13>},
+    {"QW9805(NEW)", 0x05, 36, DecodeQW9805New},
+    {"QW9822", 0x16, 46, DecodeQW9822},
 };
-
 }  // namespace
 
 bool ReadBlockType(const std::string& type, const std::string& portName, const Out& out) {

@@ -22,8 +22,11 @@ CRVZ1010MComm g_gvkLink;
 bool g_bGvkNotRemote = true;
 
 // The whole port number of a "COMn" name (COM12 is 12); 0 when there is none.
+// The letters may be in either case, as the serial-port class takes them.
 int ComNumber(const std::string& port) {
-    size_t at = port.rfind("COM");
+    std::string upper = port;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    size_t at = upper.rfind("COM");
     if (at == std::string::npos) return 0;
     size_t i = at + 3;
     int n = 0;

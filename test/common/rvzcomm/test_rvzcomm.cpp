@@ -95,6 +95,10 @@ TEST_F(RvzComm, SetRemoteSuccessRefusalAndMessages) {
     EXPECT_EQ(link.m_bDeviceError, 1);
     dev.refuseCode = 0x7A;
     EXPECT_EQ(link.SetRemote(1), 0);
+    // 'E' without its code: nothing could be shown, so the caller is not told it was.
+    dev.fault = RvzSourceSim::Fault::RefuseNoCode;
+    EXPECT_EQ(link.SetRemote(1), 0);
+    EXPECT_EQ(link.m_bDeviceError, 0);
     dev.fault = RvzSourceSim::Fault::NoAddressReply;
     EXPECT_EQ(link.SetRemote(1), 0);
     CRVZ1010MComm::s_bEnglish = 1;

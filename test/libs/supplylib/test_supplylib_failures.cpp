@@ -67,6 +67,7 @@ TEST_F(SupplyLibFail, FaultTable) {
         {"QW9805(9BITS)", Fault::Short, 1}, {"HLX-500B", Fault::BadCheck, 1}, {"HLX-500B", Fault::WrongEcho, 0},
         {"BT2401", Fault::Short, 1},     {"MeterPanel", Fault::Short, 1},   {"MeterPanel", Fault::Silent, 1},
         {"QW9811_9600", Fault::Short, 1}, {"QW9811_2400", Fault::Silent, 1}, {"QW9811_115200", Fault::NoEnd, 1},
+        {"QW9811_9600", Fault::BadCheck, 1}, {"QW9811_9600", Fault::WrongLength, 1},
         {"BT2402_9600_36", Fault::Silent, 0},
     };
     for (const auto& c : cases) {
@@ -178,6 +179,13 @@ TEST_F(SupplyLibFail, QW4000ReadsTheWholePortNumber) {
     EXPECT_EQ(r.U, sim::Qw4000Sim::Harmonic(0));  // harmonic state: U, I, P, PF of the harmonic values
     EXPECT_EQ(r.PF, sim::Qw4000Sim::Harmonic(5));
     EXPECT_EQ(Get("/dev/ttyNotACom", "QW4000", r), 1);
+    // Other spellings of the same port, as the serial-port class accepts them.
+    for (const char* name : {"com12", "\\\\.\\COM12"}) {
+        r = Reading{};
+        EXPECT_EQ(Get(name, "QW4000", r), 0) << name;
+        EXPECT_EQ(r.U, sim::Qw4000Sim::Harmonic(0)) << name;
+    }
+    EXPECT_EQ(com1.Handshakes(), 0);
     com12.SetFault(sim::Qw4000Sim::Fault::BadStatus);
     EXPECT_EQ(Get("COM12", "QW4000", r), 1);
     EXPECT_EQ(messages, std::vector<std::string>{"收到的状态字不正确!"});  // the analyser routine's own box

@@ -45,6 +45,7 @@ TEST_P(SupplyTypesTest, ReadsTheInjectedValues) {
         MeterSim dev(t.name, v);
         result = Get(dev.Path(), t.name, r);
         EXPECT_EQ(dev.Requests(), 1);
+        EXPECT_EQ(dev.BadRequests(), 0) << "a request other than the instrument's own";
         EXPECT_EQ(dev.WrongParityBytes(), 0) << "a byte arrived under the wrong parity";
         if (t.address >= 0) {
             EXPECT_EQ(dev.Handshakes(), 1);

@@ -84,7 +84,11 @@ std::vector<uint8_t> MeterSim::FramedReply() const {
         data[12] = '{', data[13] = '}', data[14] = '{', data[15] = 0x80;
         data[20] = '}';
     }
-    std::vector<uint8_t> r = {'{', '{', 0x39, 0xEE, 0x18, 0, static_cast<uint8_t>(length)};
+    // A wrong check byte spoils the header's 0x18; a wrong length declares one
+    // data byte fewer than follow, so the closing braces are not where it says.
+    const uint8_t declared = static_cast<uint8_t>(m_fault == Fault::WrongLength ? length - 1 : length);
+    std::vector<uint8_t> r = {'{', '{', 0x39, 0xEE, static_cast<uint8_t>(m_fault == Fault::BadCheck ? 0x19 : 0x18), 0,
+                              declared};
     for (uint8_t b : data) {
         r.push_back(b);
         if (b == '{' || b == '}') r.push_back(0x80);
@@ -194,23 +198,26 @@ void MeterSim::OnByte(uint8_t b, Parity p) {
         return;
     }
     if (addressed && !m_addressed) return;  // not selected: the byte is for another instrument
-    const Parity expected = f == Family::BT2402 ? Parity::Mark : addressed ? Parity::Space : Parity::None;
-    if (p != expected) ++m_wrongParity;
+    const Parity wantParity = f == Family::BT2402 ? Parity::Mark : addressed ? Parity::Space : Parity::None;
+    if (p != wantParity) ++m_wrongParity;
+    // The whole request must be the one the instrument knows, byte for byte.
+    const std::vector<uint8_t> expected = ExpectedRequest(*m_type);
+    if (expected.empty()) {
+        ++m_badRequests;  // this instrument takes no command
+        return;
+    }
     m_pending.push_back(b);
-
-    // Requests longer than one byte.
-    size_t need = 1;
-    if (f == Family::MeterPanel) need = 4;
-    if (f == Family::Framed) need = 10;
-    if (f == Family::BT2402 || std::string(m_type->name) == "HLX-500B") need = 2;
-    if (m_pending.size() < need) return;
+    if (m_pending.size() < expected.size()) return;
     std::vector<uint8_t> request;
     request.swap(m_pending);
     if (f == Family::Framed) {
         std::lock_guard<std::mutex> lock(m_frameMutex);
         m_lastFrame = request;
     }
-    if (request[0] != m_type->command) return;  // not a request this instrument knows
+    if (request != expected) {
+        ++m_badRequests;  // not a request this instrument knows: no answer
+        return;
+    }
     ++m_requests;
     if (m_fault == Fault::Silent) return;
 

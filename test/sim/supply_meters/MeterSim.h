@@ -25,7 +25,7 @@ public:
         BadCheck,      // wrong check byte / acknowledgement inside the reply
         NoEnd,         // MeterPanel without "END"; framed reply that never closes
         Err,           // BT2402 answers "ERR/"
-        WrongLength,   // BT2402 reply of another length
+        WrongLength,   // BT2402 reply of another length; framed header declaring a wrong length
     };
     MeterSim(const char* type, MeterValues v = {}, Fault fault = Fault::None);
     ~MeterSim() override;
@@ -42,6 +42,7 @@ public:
     std::atomic<int> bt2402Start{1};        // BT2402 start flag (text 42..43)
 
     int Requests() const { return m_requests; }          // commands (or frames) answered or not
+    int BadRequests() const { return m_badRequests; }    // requests other than the type's own, not answered
     int Handshakes() const { return m_handshakes; }      // address bytes answered
     int WrongParityBytes() const { return m_wrongParity; }  // address not under mark, data not as expected
     std::vector<uint8_t> LastFrame() const;
@@ -59,7 +60,7 @@ private:
     std::atomic<Fault> m_fault;
     bool m_addressed = false;
     std::vector<uint8_t> m_pending;  // bytes of a multi-byte request so far
-    std::atomic<int> m_requests{0}, m_handshakes{0}, m_wrongParity{0};
+    std::atomic<int> m_requests{0}, m_badRequests{0}, m_handshakes{0}, m_wrongParity{0};
     mutable std::mutex m_frameMutex;
     std::vector<uint8_t> m_lastFrame;
 };

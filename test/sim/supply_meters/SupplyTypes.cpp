@@ -1,6 +1,7 @@
 #include "SupplyTypes.h"
 
 #include <cstring>
+#include <string>
 
 namespace sim {
 
@@ -39,6 +40,18 @@ const TypeSpec* FindType(const char* name) {
     for (const auto& t : SupplyTypes())
         if (std::strcmp(t.name, name) == 0) return &t;
     return nullptr;
+}
+
+std::vector<uint8_t> ExpectedRequest(const TypeSpec& t) {
+    const std::string name = t.name;
+    if (name == "QW9805(9BITS)") return {};
+    if (name == "HLX-500B") return {'G', '/'};
+    if (name == "BT2402_9600_36") return {'S', '/'};
+    if (name == "MeterPanel") return {'O', 'D', ' ', '\n'};
+    // The framed request for address 9: "{{", '9', 0xEE, 0x18, 0x00 0x00, the sum
+    // of '9' 0xEE 0x18 0 0 modulo 256, "}}".
+    if (t.family == Family::Framed) return {'{', '{', '9', 0xEE, 0x18, 0x00, 0x00, 0x3F, '}', '}'};
+    return {t.command};
 }
 
 }  // namespace sim

@@ -33,6 +33,10 @@ struct TypeSpec {
 // The 24 listed names in list order, then "QW9811_115200".
 const std::vector<TypeSpec>& SupplyTypes();
 const TypeSpec* FindType(const char* name);
+// The whole request the instrument of a type expects after its address byte (or
+// the whole request when it has none), as the instrument's documentation gives
+// it; empty for the types that send once addressed.
+std::vector<uint8_t> ExpectedRequest(const TypeSpec& t);
 inline void PrintTo(const TypeSpec& t, std::ostream* os) { *os << t.name; }
 
 }  // namespace sim

@@ -34,9 +34,9 @@ void RvzSourceSim::OnByte(uint8_t b, Parity p) {
     if (b == 'G') ++m_readings;
     if (fault == Fault::Silent) return;
     if (b == 'M' || b == 'E') {
-        if (fault == Fault::Refuse) {
+        if (fault == Fault::Refuse || fault == Fault::RefuseNoCode) {
             uint8_t r[2] = {'E', refuseCode};
-            Send(r, 2);
+            Send(r, fault == Fault::Refuse ? 2 : 1);
         } else {
             uint8_t r = static_cast<uint8_t>(~b);
             Send(&r, 1);

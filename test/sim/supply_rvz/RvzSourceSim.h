@@ -10,7 +10,7 @@ namespace sim {
 
 class RvzSourceSim : public PtyDevice {
 public:
-    enum class Fault { None, NoAddressReply, Silent, WrongAck, ShortReading, Refuse /* 'E' + code */ };
+    enum class Fault { None, NoAddressReply, Silent, WrongAck, ShortReading, Refuse /* 'E' + code */, RefuseNoCode /* 'E' alone */ };
     explicit RvzSourceSim(int address = 27);
     ~RvzSourceSim() override { Stop(); }
 
