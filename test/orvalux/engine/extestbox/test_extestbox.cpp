@@ -175,7 +175,7 @@ TEST_F(TestBoxTest, PassAndFailOutputsAreHeldThenCleared) {
     auto held = duration_cast<milliseconds>(w[1].at - w[0].at).count();
     EXPECT_GE(held, 300);
     EXPECT_LE(held, 400);
-    EXPECT_FALSE(box.ResultPending());
+    EXPECT_TRUE(WaitFor([&] { return !box.ResultPending(); }, 2000));
 
     box.SetTestResult(0);
     ASSERT_TRUE(WaitFor([&] { return boxSim.Writes().size() == 4; }, 3000));
