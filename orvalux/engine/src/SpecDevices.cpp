@@ -547,8 +547,10 @@ int CSpecEngine::SampleDevice(float time, int average, int trigger, int* saturat
     if (m_strSpecType == "VRN3000_V3_USB" || m_strSpecType == "VRN3000_V3_RS232")
         return m_SpecV3.Sample(int(time), average, m_fAD, trigger);
     if (m_strSpecType != "ORVA2000_V1_USB") return 0;
+    // A head with one sensitivity level measures at it whatever level is set.
     static const int kIndex[4][4] = {{3, -1, -1, -1}, {3, 1, -1, -1}, {3, 1, 0, -1}, {3, 2, 1, 0}};
-    if (m_iBinMode < 1 || m_iBinMode > 4 || m_iBin < 0 || m_iBin >= m_iBinMode) return 0;
+    if (m_iBinMode < 1 || m_iBinMode > 4) return 0;
+    if (m_iBinMode > 1 && (m_iBin < 0 || m_iBin >= m_iBinMode)) return 0;
     const int index = m_iBinMode == 1 ? 3 : kIndex[m_iBinMode - 1][m_iBin];
     if (index < 0) return 0;
     return m_Head.SampleColor(m_iCCDMode, m_iMode, index, time, average, m_fAD, trigger, saturated, multiFilter);
