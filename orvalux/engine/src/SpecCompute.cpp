@@ -249,8 +249,9 @@ void CSpecEngine::CalcSpectrum(int calibrate, CSpecData* r, int unused) {
         for (float& v : grid) v = std::min(v / M, 1.0f);
 
         if (r->m_iPhType != 0) {
-            const int i380 = int((380.0 - spect1) / kGridStep + 0.5);
-            const int i780 = int((780.0 - spect1) / kGridStep + 0.5);
+            // Rounded to the nearest point also when the grid starts above 380 nm.
+            const int i380 = int(std::floor((380.0 - spect1) / kGridStep + 0.5));
+            const int i780 = int(std::floor((780.0 - spect1) / kGridStep + 0.5));
             double sumV = 0;
             for (int l = 0; l < 401; ++l) {
                 const int idx = i380 + 10 * l;

@@ -196,6 +196,25 @@ TEST_F(ComputeTest, PulsedMeasurementDividesByThePulsesLight) {
     }
 }
 
+TEST_F(ComputeTest, LuminousSumTakesWholeNanometresWhenTheGridStartsAbove380) {
+    // A response that is 1 at whole nanometres and 0.5 between them: the V(lambda)
+    // sum must land on the whole nanometres whatever the grid's start.
+    for (float wl1 : {380.0f, 400.0f, 385.0f}) {
+        SCOPED_TRACE(wl1);
+        Bare(2000, 1000);
+        eng->m_fCalWL1 = 380;
+        eng->m_fCalWL2 = 780;
+        for (int k = 0; k <= 4000; ++k) eng->m_fCal[k] = k % 10 == 0 ? 1.0f : 0.5f;
+        g_fWL1 = wl1;
+        CSpecData rec;
+        eng->CalcSpectrum(1, &rec, 0);
+        const double K = double(eng->m_fFluxK[0]) * eng->m_fCalTime / eng->m_fMeasTime;
+        const int first = int(wl1 - 380.0f);
+        const double sumV = std::accumulate(g_ColorStandard.m_fYbar1 + first, g_ColorStandard.m_fYbar1 + 401, 0.0);
+        EXPECT_NEAR(rec.m_fPhSpec, 1000.0 * K * sumV, 1e-4 * 1000.0 * K * sumV);
+    }
+}
+
 TEST_F(ComputeTest, ResponseStartingAfterTheGridTakesItsEdgeValues) {
     Bare(2000, 1000);
     // A response from 400 to 700 nm, equal to wavelength / 600.
