@@ -215,11 +215,13 @@ void CSpecEngine::CalcSpectrum(int calibrate, CSpecData* r, int unused) {
     }
 
     // Typical-sample mode: the sample's ratio of its mode-1 to mode-0 spectrum.
+    // A sample measured on a shorter grid does not cover this one and is not
+    // applied, rather than correcting only the front of the spectrum.
     if (m_iMode == 2 && m_iPar >= 0 && size_t(m_iPar) < g_ColorStandard.m_Muster.m_arType.size()) {
         const CMusterType& t = g_ColorStandard.m_Muster.m_arType[size_t(m_iPar)];
-        const size_t m = std::min({t.m_arSpecA.size(), t.m_arSpecB.size(), grid.size()});
-        for (size_t k = 0; k < m; ++k)
-            if (t.m_arSpecB[k] != 0) grid[k] *= t.m_arSpecA[k] / t.m_arSpecB[k];
+        if (t.m_arSpecA.size() >= grid.size() && t.m_arSpecB.size() >= grid.size())
+            for (size_t k = 0; k < grid.size(); ++k)
+                if (t.m_arSpecB[k] != 0) grid[k] *= t.m_arSpecA[k] / t.m_arSpecB[k];
     }
 
     if (calibrate) {

@@ -359,6 +359,14 @@ TEST_F(ComputeTest, TypicalSampleModeAppliesTheSamplesRatio) {
     Bare(3000, 1000);
     eng->CalcSpectrum(0, &rec, 0);
     EXPECT_FLOAT_EQ(rec.m_arSpectrum[0], 2000.0f);
+    // A sample of a shorter grid (380 to 700 nm) is not applied to 380 to 780 nm.
+    eng->m_iPar = 0;
+    types[0].m_arSpecA.resize(3201);
+    types[0].m_arSpecB.resize(3201);
+    Bare(3000, 1000);
+    eng->CalcSpectrum(0, &rec, 0);
+    EXPECT_FLOAT_EQ(rec.m_arSpectrum[0], 2000.0f);
+    EXPECT_FLOAT_EQ(rec.m_arSpectrum[4000], 2000.0f);
     types = saved;
 }
 
