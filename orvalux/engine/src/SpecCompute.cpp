@@ -231,16 +231,18 @@ void CSpecEngine::CalcSpectrum(int calibrate, CSpecData* r, int unused) {
         if (m_fWL1 >= 300.0f) {
             for (int k = 0; k < n; ++k) grid[size_t(k)] *= At(m_fCal, nCal, b + k);
         } else {
+            // The ultraviolet table keeps the grid of its own file, which need not
+            // start where the relative response does: it is indexed from its start.
             const int nUV = TablePoints(m_fCalUVWL1, m_fCalUVWL2, kCalUVPoints);
-            const int m = int((360.0 - m_fCalWL1) / kGridStep + 1.5);
-            const float uvAtJoin = At(m_fCalUV, nUV, m - 1);
-            const float join = uvAtJoin > 0 ? At(m_fCal, nCal, m - 1) / uvAtJoin : 1.0f;
+            const int bUV = GridOffset(m_fCalUVWL1, spect1);
+            const float uvAtJoin = At(m_fCalUV, nUV, GridOffset(m_fCalUVWL1, 360.0));
+            const float join = uvAtJoin > 0 ? At(m_fCal, nCal, GridOffset(m_fCalWL1, 360.0)) / uvAtJoin : 1.0f;
             for (int k = 0; k < n; ++k) {
                 const double wl = spect1 + kGridStep * k;
                 if (wl >= 360.0 - 1e-6)
                     grid[size_t(k)] *= At(m_fCal, nCal, b + k);
                 else
-                    grid[size_t(k)] *= join * At(m_fCalUV, nUV, b + k);
+                    grid[size_t(k)] *= join * At(m_fCalUV, nUV, bUV + k);
             }
         }
         if (m_iLamp == 1 && m_bPE == 1 && n > 0) CorrectPhosphor(grid.data(), float(spect1), float(kGridStep), n);

@@ -232,6 +232,33 @@ TEST_F(ComputeTest, ResponseStartingAfterTheGridTakesItsEdgeValues) {
     EXPECT_NEAR(at(750), 1.0, 1e-4);
 }
 
+TEST_F(ComputeTest, UltravioletResponseJoinsAt360OnItsOwnGrid) {
+    // A response from 250 nm (flat) and an ultraviolet table from 200 nm equal to
+    // wavelength / 360: joined at 360 nm the grid below follows wl / 360.
+    Bare(2000, 1000);
+    eng->m_fWL1 = 200;
+    eng->m_fWL2 = 800;
+    eng->m_dWLCoef[0] = 190;
+    eng->UpdatePixelWL();
+    eng->m_fCalWL1 = 250;
+    eng->m_fCalWL2 = 1200;
+    std::fill(eng->m_fCal, eng->m_fCal + kCalPoints, 1.0f);
+    eng->m_fCalUVWL1 = 200;
+    eng->m_fCalUVWL2 = 400;
+    for (int i = 0; i < kCalUVPoints; ++i) eng->m_fCalUV[i] = float((200.0 + 0.1 * i) / 360.0);
+    g_fWL1 = 300;
+    g_fWL2 = 400;
+    CSpecData rec;
+    rec.m_iPhType = 0;
+    eng->CalcSpectrum(1, &rec, 0);
+    const auto at = [&](double wl) { return rec.m_arSpectrum[size_t((wl - 300.0) * 10 + 0.5)]; };
+    EXPECT_NEAR(at(300), 300.0 / 360.0, 1e-4);
+    EXPECT_NEAR(at(330), 330.0 / 360.0, 1e-4);
+    EXPECT_NEAR(at(359.9), 359.9 / 360.0, 1e-4);
+    EXPECT_NEAR(at(360), 1.0, 1e-4);
+    EXPECT_NEAR(at(400), 1.0, 1e-4);
+}
+
 TEST_F(ComputeTest, UltravioletBandsFollowTheirLimits) {
     Bare(2000, 1000);
     eng->m_fWL1 = 200;
