@@ -133,10 +133,14 @@ int CSpecEngine::AutoIntTime(float* time, int maxTime, int unused, float start) 
         }
         if (Ip > 45500.0f) return accept(T);
 
-        if (Ip > float(m_iDark))
-            T = float(int(T * (m_fOverK * 0.9f * float(m_iMaxAD) - float(m_iDark)) / (Ip - float(m_iDark)) + 0.5f));
-        else
+        if (Ip > float(m_iDark)) {
+            // A peak a hair above the dark level asks for an absurd time: it is
+            // cut at the limit below rather than converted past the range of int.
+            const float scaled = T * (m_fOverK * 0.9f * float(m_iMaxAD) - float(m_iDark)) / (Ip - float(m_iDark)) + 0.5f;
+            T = std::isfinite(scaled) && scaled < float(maxTime) ? std::trunc(scaled) : float(maxTime);
+        } else {
             T = 2 * T;
+        }
         if (T >= float(maxTime)) {
             T = float(maxTime);
             if (g_bPipeRequest) return accept(T);

@@ -215,11 +215,13 @@ void CSpecEngine::CalcSpectrum(int calibrate, CSpecData* r, int unused) {
     }
 
     // Typical-sample mode: the sample's ratio of its mode-1 to mode-0 spectrum.
+    // A sample measured on a shorter grid does not cover this one and is not
+    // applied, rather than correcting only the front of the spectrum.
     if (m_iMode == 2 && m_iPar >= 0 && size_t(m_iPar) < g_ColorStandard.m_Muster.m_arType.size()) {
         const CMusterType& t = g_ColorStandard.m_Muster.m_arType[size_t(m_iPar)];
-        const size_t m = std::min({t.m_arSpecA.size(), t.m_arSpecB.size(), grid.size()});
-        for (size_t k = 0; k < m; ++k)
-            if (t.m_arSpecB[k] != 0) grid[k] *= t.m_arSpecA[k] / t.m_arSpecB[k];
+        if (t.m_arSpecA.size() >= grid.size() && t.m_arSpecB.size() >= grid.size())
+            for (size_t k = 0; k < grid.size(); ++k)
+                if (t.m_arSpecB[k] != 0) grid[k] *= t.m_arSpecA[k] / t.m_arSpecB[k];
     }
 
     if (calibrate) {
@@ -229,16 +231,18 @@ void CSpecEngine::CalcSpectrum(int calibrate, CSpecData* r, int unused) {
         if (m_fWL1 >= 300.0f) {
             for (int k = 0; k < n; ++k) grid[size_t(k)] *= At(m_fCal, nCal, b + k);
         } else {
+            // The ultraviolet table keeps the grid of its own file, which need not
+            // start where the relative response does: it is indexed from its start.
             const int nUV = TablePoints(m_fCalUVWL1, m_fCalUVWL2, kCalUVPoints);
-            const int m = int((360.0 - m_fCalWL1) / kGridStep + 1.5);
-            const float uvAtJoin = At(m_fCalUV, nUV, m - 1);
-            const float join = uvAtJoin > 0 ? At(m_fCal, nCal, m - 1) / uvAtJoin : 1.0f;
+            const int bUV = GridOffset(m_fCalUVWL1, spect1);
+            const float uvAtJoin = At(m_fCalUV, nUV, GridOffset(m_fCalUVWL1, 360.0));
+            const float join = uvAtJoin > 0 ? At(m_fCal, nCal, GridOffset(m_fCalWL1, 360.0)) / uvAtJoin : 1.0f;
             for (int k = 0; k < n; ++k) {
                 const double wl = spect1 + kGridStep * k;
                 if (wl >= 360.0 - 1e-6)
                     grid[size_t(k)] *= At(m_fCal, nCal, b + k);
                 else
-                    grid[size_t(k)] *= join * At(m_fCalUV, nUV, b + k);
+                    grid[size_t(k)] *= join * At(m_fCalUV, nUV, bUV + k);
             }
         }
         if (m_iLamp == 1 && m_bPE == 1 && n > 0) CorrectPhosphor(grid.data(), float(spect1), float(kGridStep), n);
@@ -249,8 +253,9 @@ void CSpecEngine::CalcSpectrum(int calibrate, CSpecData* r, int unused) {
         for (float& v : grid) v = std::min(v / M, 1.0f);
 
         if (r->m_iPhType != 0) {
-            const int i380 = int((380.0 - spect1) / kGridStep + 0.5);
-            const int i780 = int((780.0 - spect1) / kGridStep + 0.5);
+            // Rounded to the nearest point also when the grid starts above 380 nm.
+            const int i380 = int(std::floor((380.0 - spect1) / kGridStep + 0.5));
+            const int i780 = int(std::floor((780.0 - spect1) / kGridStep + 0.5));
             double sumV = 0;
             for (int l = 0; l < 401; ++l) {
                 const int idx = i380 + 10 * l;

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -17,6 +16,7 @@
 #include "SerialSpectrometer.h"
 #include "SpecEngine.h"
 #include "platform/message.h"
+#include "platform/textfile.h"
 
 #if __has_include("OrvaBus.h")
 #include "OrvaBus.h"
@@ -64,15 +64,6 @@ void Bind(void* lib, const char* name, F& fn) {
 
 void Status(const std::string& text) { PostStatusText(text, 1, kStatusMagenta); }
 
-std::string Fmt(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Fmt(const char* format, ...) {
-    char buf[256];
-    va_list ap;
-    va_start(ap, format);
-    vsnprintf(buf, sizeof buf, format, ap);
-    va_end(ap);
-    return buf;
-}
 }  // namespace
 
 void SetDeviceSleep(SleepFunction sleep) { SleepHook() = std::move(sleep); }
@@ -252,9 +243,11 @@ int COrvaHead::ScanInto(int ccdMode, int mode, int sensIndex, float time, int av
     for (int a = 0; a < average; ++a) {
         if (progress && trigger == 0) {
             if (average <= 1)
-                Status(g_bEnglish ? std::string("Testing ...") : Fmt("正在快速测试 [%.0fms]...", time));
+                Status(g_bEnglish ? std::string("Testing ...")
+                                  : platform::FormatC("正在快速测试 [%.0fms]...", time));
             else
-                Status(g_bEnglish ? Fmt("Testing %d...", a + 1) : Fmt("正在快速测试 %d[%.0fms]...", a + 1, time));
+                Status(g_bEnglish ? platform::FormatC("Testing %d...", a + 1)
+                                  : platform::FormatC("正在快速测试 %d[%.0fms]...", a + 1, time));
         }
         if (g_bDemo) {
             for (int i = 0; i < n; ++i) {
@@ -340,7 +333,8 @@ int COrvaHead::SampleColor(int ccdMode, int mode, int sensIndex, float time, int
     const int segments = std::clamp(e.m_nModeColor2, 0, kMaxColor);
     for (int i = 0; i < segments; ++i) {
         if (!SeleColor(e.m_iModeColor2[i], 0)) return finish(0);
-        Status(g_bEnglish ? Fmt("Testing Color%d...", i + 1) : Fmt("正在精确测试 Color%d...", i + 1));
+        Status(g_bEnglish ? platform::FormatC("Testing Color%d...", i + 1)
+                          : platform::FormatC("正在精确测试 Color%d...", i + 1));
         std::fill(sum.begin(), sum.end(), 0.0f);
         if (!ScanInto(ccdMode, mode, sensIndex, time, average, 0, saturated, sum.data(), n, 0, false))
             return finish(0);
@@ -547,8 +541,10 @@ int CSpecEngine::SampleDevice(float time, int average, int trigger, int* saturat
     if (m_strSpecType == "VRN3000_V3_USB" || m_strSpecType == "VRN3000_V3_RS232")
         return m_SpecV3.Sample(int(time), average, m_fAD, trigger);
     if (m_strSpecType != "ORVA2000_V1_USB") return 0;
+    // A head with one sensitivity level measures at it whatever level is set.
     static const int kIndex[4][4] = {{3, -1, -1, -1}, {3, 1, -1, -1}, {3, 1, 0, -1}, {3, 2, 1, 0}};
-    if (m_iBinMode < 1 || m_iBinMode > 4 || m_iBin < 0 || m_iBin >= m_iBinMode) return 0;
+    if (m_iBinMode < 1 || m_iBinMode > 4) return 0;
+    if (m_iBinMode > 1 && (m_iBin < 0 || m_iBin >= m_iBinMode)) return 0;
     const int index = m_iBinMode == 1 ? 3 : kIndex[m_iBinMode - 1][m_iBin];
     if (index < 0) return 0;
     return m_Head.SampleColor(m_iCCDMode, m_iMode, index, time, average, m_fAD, trigger, saturated, multiFilter);

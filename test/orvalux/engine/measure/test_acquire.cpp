@@ -113,6 +113,17 @@ TEST_F(AcquireTest, TooWeakFailsOrIsAcceptedAtTheLimitForAPipeRequest) {
     }
 }
 
+TEST_F(AcquireTest, PeakAHairAboveTheDarkLevelIsTooWeak) {
+    // 1000.001 counts over a known dark level of 1000 would scale the time by
+    // millions: that is a signal too weak, not a time of whatever fits in an int.
+    eng->m_iDark = 1000;
+    Scene(1e-5, 1000);
+    float T = 0;
+    EXPECT_EQ(eng->AutoIntTime(&T, 5000, 0, 0), 0);
+    EXPECT_TRUE(Said("Signal is too weak!"));
+    EXPECT_EQ(Times(), (std::vector<int>{100}));
+}
+
 TEST_F(AcquireTest, DarkScanIsKeptInDarkDatAndSurvivesARestart) {
     Scene(10, 700);
     eng->m_nBadPix = 1;

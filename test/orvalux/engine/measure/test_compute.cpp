@@ -3,9 +3,12 @@
 #include <cstdio>
 #include <numeric>
 
-#include "measure_fixture.h"
+#include "HueTrim.h"
 #include "StrayLight.h"
+#include "TintShift.h"
+#include "measure_fixture.h"
 #include "scene.h"
+#include "testsupport/bytes.h"
 
 namespace {
 
@@ -196,6 +199,25 @@ TEST_F(ComputeTest, PulsedMeasurementDividesByThePulsesLight) {
     }
 }
 
+TEST_F(ComputeTest, LuminousSumTakesWholeNanometresWhenTheGridStartsAbove380) {
+    // A response that is 1 at whole nanometres and 0.5 between them: the V(lambda)
+    // sum must land on the whole nanometres whatever the grid's start.
+    for (float wl1 : {380.0f, 400.0f, 385.0f}) {
+        SCOPED_TRACE(wl1);
+        Bare(2000, 1000);
+        eng->m_fCalWL1 = 380;
+        eng->m_fCalWL2 = 780;
+        for (int k = 0; k <= 4000; ++k) eng->m_fCal[k] = k % 10 == 0 ? 1.0f : 0.5f;
+        g_fWL1 = wl1;
+        CSpecData rec;
+        eng->CalcSpectrum(1, &rec, 0);
+        const double K = double(eng->m_fFluxK[0]) * eng->m_fCalTime / eng->m_fMeasTime;
+        const int first = int(wl1 - 380.0f);
+        const double sumV = std::accumulate(g_ColorStandard.m_fYbar1 + first, g_ColorStandard.m_fYbar1 + 401, 0.0);
+        EXPECT_NEAR(rec.m_fPhSpec, 1000.0 * K * sumV, 1e-4 * 1000.0 * K * sumV);
+    }
+}
+
 TEST_F(ComputeTest, ResponseStartingAfterTheGridTakesItsEdgeValues) {
     Bare(2000, 1000);
     // A response from 400 to 700 nm, equal to wavelength / 600.
@@ -211,6 +233,33 @@ TEST_F(ComputeTest, ResponseStartingAfterTheGridTakesItsEdgeValues) {
     EXPECT_NEAR(at(390), 400.0 / 700.0, 1e-4);
     EXPECT_NEAR(at(550), 550.0 / 700.0, 1e-4);
     EXPECT_NEAR(at(750), 1.0, 1e-4);
+}
+
+TEST_F(ComputeTest, UltravioletResponseJoinsAt360OnItsOwnGrid) {
+    // A response from 250 nm (flat) and an ultraviolet table from 200 nm equal to
+    // wavelength / 360: joined at 360 nm the grid below follows wl / 360.
+    Bare(2000, 1000);
+    eng->m_fWL1 = 200;
+    eng->m_fWL2 = 800;
+    eng->m_dWLCoef[0] = 190;
+    eng->UpdatePixelWL();
+    eng->m_fCalWL1 = 250;
+    eng->m_fCalWL2 = 1200;
+    std::fill(eng->m_fCal, eng->m_fCal + kCalPoints, 1.0f);
+    eng->m_fCalUVWL1 = 200;
+    eng->m_fCalUVWL2 = 400;
+    for (int i = 0; i < kCalUVPoints; ++i) eng->m_fCalUV[i] = float((200.0 + 0.1 * i) / 360.0);
+    g_fWL1 = 300;
+    g_fWL2 = 400;
+    CSpecData rec;
+    rec.m_iPhType = 0;
+    eng->CalcSpectrum(1, &rec, 0);
+    const auto at = [&](double wl) { return rec.m_arSpectrum[size_t((wl - 300.0) * 10 + 0.5)]; };
+    EXPECT_NEAR(at(300), 300.0 / 360.0, 1e-4);
+    EXPECT_NEAR(at(330), 330.0 / 360.0, 1e-4);
+    EXPECT_NEAR(at(359.9), 359.9 / 360.0, 1e-4);
+    EXPECT_NEAR(at(360), 1.0, 1e-4);
+    EXPECT_NEAR(at(400), 1.0, 1e-4);
 }
 
 TEST_F(ComputeTest, UltravioletBandsFollowTheirLimits) {
@@ -340,6 +389,14 @@ TEST_F(ComputeTest, TypicalSampleModeAppliesTheSamplesRatio) {
     Bare(3000, 1000);
     eng->CalcSpectrum(0, &rec, 0);
     EXPECT_FLOAT_EQ(rec.m_arSpectrum[0], 2000.0f);
+    // A sample of a shorter grid (380 to 700 nm) is not applied to 380 to 780 nm.
+    eng->m_iPar = 0;
+    types[0].m_arSpecA.resize(3201);
+    types[0].m_arSpecB.resize(3201);
+    Bare(3000, 1000);
+    eng->CalcSpectrum(0, &rec, 0);
+    EXPECT_FLOAT_EQ(rec.m_arSpectrum[0], 2000.0f);
+    EXPECT_FLOAT_EQ(rec.m_arSpectrum[4000], 2000.0f);
     types = saved;
 }
 
@@ -380,4 +437,134 @@ TEST_F(ComputeTest, StartLineGoesToTheSampleLog) {
     CLineLog log;
     EXPECT_EQ(log.AppendLine("", "x"), -100);
     EXPECT_EQ(log.AppendLine(dir + "no/such/folder/x.txt", "x"), 0);
+}
+
+namespace {
+
+// A chromaticity table of one entry in TintShift's file layout (offset mode).
+void WriteCxy(const std::string& path, float tx, float ty, float sx, float sy, float limit) {
+    using namespace testsupport;
+    std::vector<uint8_t> b;
+    PutStr(b, "CXY_B");
+    PutI32(b, limit > 0 ? 1 : 0);
+    if (limit > 0) {
+        PutStr(b, "ref");
+        for (float f : {tx, ty, sx, sy, limit}) PutF(b, f);
+        PutI32(b, 1);
+    }
+    PutI32(b, 0);
+    WriteBytes(path, b);
+}
+
+// One HueTrim correction set, selected and in use.
+void WriteHueTrimSet(const std::string& path, float dx, float dy, float dLp, float phK, float pheK, float ra) {
+    using namespace testsupport;
+    std::vector<uint8_t> b;
+    PutStr(b, "ColorPhCorrectListData_A");
+    PutI32(b, 1);
+    PutStr(b, "ColorPhCorrectData_C");
+    PutStr(b, "Lamp");
+    for (float f : {dx, dy, dLp, phK, pheK, ra}) PutF(b, f);
+    PutStr(b, "10W");
+    PutStr(b, "3000K");
+    PutStr(b, "2024-05-06");
+    PutI32(b, 1);
+    PutI32(b, 0);
+    WriteBytes(path, b);
+}
+
+// Tristim's values for a given chromaticity, as the corrections recompute them.
+CC_ColorResult FromXY(float x, float y) {
+    std::vector<float> wl(401), ones(401, 1.0f);
+    for (int i = 0; i < 401; ++i) wl[size_t(i)] = 380.0f + 5.0f * i;
+    CC_ColorResult r{};
+    CC_CalcColor(wl.data(), ones.data(), 401, &r, 1, x, y);
+    return r;
+}
+
+}  // namespace
+
+TEST_F(ComputeTest, ChromaticityCorrectionRecomputesTheColourOnlyWhenItApplies) {
+    const std::string cxy = dir + "cal/CXY.dat";
+    Bare(2000, 1000);
+    CSpecData plain;
+    eng->CalcSpectrum(1, &plain, 0);  // equal energy, no correction
+    ASSERT_NEAR(plain.m_fx, 0.3333, 0.002);
+    const float x0 = plain.m_fx, y0 = plain.m_fy;
+
+    struct Case {
+        const char* what;
+        int use;
+        float sx, sy, limit;  // standard point of an entry measured at (x0, y0)
+        float x, y;           // expected result
+        bool recomputed;
+    } cases[] = {
+        {"switched off", 0, x0 + 0.01f, y0 - 0.005f, 0.05f, x0, y0, false},
+        {"within the limit", 1, x0 + 0.01f, y0 - 0.005f, 0.05f, x0 + 0.01f, y0 - 0.005f, true},
+        {"outside the limit", 1, 0.4f, 0.4f, 0.0f, x0, y0, false},
+        // Corrected to x 0.7, y 0.4: x + y above 1 leaves y = 1 - x.
+        {"past the locus", 1, x0 + 0.3667f, y0 + 0.0667f, 0.05f, x0 + 0.3667f, 1.0f - (x0 + 0.3667f), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.limit > 0)
+            WriteCxy(cxy, x0, y0, c.sx, c.sy, c.limit);
+        else
+            WriteCxy(cxy, x0 + 0.2f, y0, c.sx, c.sy, 0.001f);  // nearest entry too far away
+        CXY_SetSavePathName(cxy);
+        eng->m_bUseColorCorrect = c.use;
+        Bare(2000, 1000);
+        CSpecData rec;
+        eng->CalcSpectrum(1, &rec, 0);
+        EXPECT_NEAR(rec.m_fx, c.x, 1e-5);
+        EXPECT_NEAR(rec.m_fy, c.y, 1e-5);
+        if (c.recomputed) {
+            // The colour set's step recomputes from the final point (after the x + y limit).
+            const float ySent = rec.m_fy;
+            const CC_ColorResult r = FromXY(rec.m_fx, ySent);
+            EXPECT_FLOAT_EQ(rec.m_fCCT, r.f[CC_TC]);
+            EXPECT_FLOAT_EQ(rec.m_fdC, r.f[CC_DUV]);
+            EXPECT_FLOAT_EQ(rec.m_fDomWL, r.f[CC_LD]);
+            EXPECT_FLOAT_EQ(rec.m_fPur, std::clamp(r.f[CC_PUR], 0.0f, 100.0f));
+            const float d = -2 * rec.m_fx + 12 * ySent + 3;
+            EXPECT_NEAR(rec.m_fu, 4 * rec.m_fx / d, 1e-6);
+            EXPECT_NEAR(rec.m_fv, 9 * ySent / d, 1e-6);
+        } else {
+            EXPECT_EQ(rec.m_fCCT, plain.m_fCCT);
+            EXPECT_EQ(rec.m_fdC, plain.m_fdC);
+            EXPECT_EQ(rec.m_fu, plain.m_fu);
+        }
+    }
+    eng->m_bUseColorCorrect = 0;
+    WriteCxy(cxy, 0, 0, 0, 0, 0);
+    CXY_SetSavePathName(cxy);
+}
+
+TEST_F(ComputeTest, HueTrimSetIsAddedToAndMultipliedIntoTheRecord) {
+    Bare(2000, 1000);
+    CSpecData plain;
+    plain.m_fPh = 10;
+    eng->CalcSpectrum(1, &plain, 0);  // the library without a set: neutral
+    EXPECT_EQ(plain.m_strColorCorrect, "");
+
+    const std::string ccd = dir + "cal/newcolorcorrect.ccd";
+    WriteHueTrimSet(ccd, 0.01f, -0.02f, 1.5f, 1.1f, 0.9f, 2.0f);
+    ASSERT_EQ(HueTrim_Init(ccd.c_str(), 1), 1);
+    Bare(2000, 1000);
+    CSpecData rec;
+    rec.m_fPh = 10;
+    eng->CalcSpectrum(1, &rec, 0);
+    EXPECT_NEAR(rec.m_fx, plain.m_fx + 0.01f, 1e-6);
+    EXPECT_NEAR(rec.m_fy, plain.m_fy - 0.02f, 1e-6);
+    const CC_ColorResult r = FromXY(rec.m_fx, rec.m_fy);
+    EXPECT_FLOAT_EQ(rec.m_fCCT, r.f[CC_TC]);
+    EXPECT_FLOAT_EQ(rec.m_fdC, r.f[CC_DUV]);
+    EXPECT_NE(rec.m_fCCT, plain.m_fCCT);
+    EXPECT_FLOAT_EQ(rec.m_fPeakWL, plain.m_fPeakWL + 1.5f);
+    EXPECT_FLOAT_EQ(rec.m_fRa, plain.m_fRa + 2.0f);
+    EXPECT_FLOAT_EQ(rec.m_fPhSpec, plain.m_fPhSpec * 1.1f);
+    EXPECT_FLOAT_EQ(rec.m_fPh, 11.0f);
+    EXPECT_FLOAT_EQ(rec.m_fRad, plain.m_fRad * 0.9f);
+    EXPECT_EQ(rec.m_strColorCorrect, "Lamp 2024-05-06");
+    HueTrim_SetUseCorrect(0);
 }

@@ -122,7 +122,7 @@ TEST_F(DevicesTest, FilterWheelCachesItsPositionAndHomedMovesForgetIt) {
 TEST_F(DevicesTest, SensitivityLevelsChooseTheHeadMode) {
     struct Case {
         int binMode, bin, headMode;  // -1: no sample
-    } cases[] = {{1, 0, 2}, {1, 1, -1}, {2, 0, 2}, {2, 1, 1}, {2, 2, -1}, {3, 0, 2}, {3, 1, 1},
+    } cases[] = {{1, 0, 2}, {1, 1, 2}, {1, 3, 2}, {2, 0, 2}, {2, 1, 1}, {2, 2, -1}, {3, 0, 2}, {3, 1, 1},
                  {3, 2, 3}, {4, 0, 2}, {4, 1, 0}, {4, 2, 1}, {4, 3, 3}, {5, 0, -1}, {0, 0, -1}};
     Head(380, 780, 0.39);
     eng->m_iCCDMode = 64;
