@@ -1,6 +1,7 @@
 #include "ColorCalculator.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -126,6 +127,28 @@ int CColorCalculator::Init(const std::string& code1, const std::string& code2, s
     return result;
 }
 
+namespace {
+// "%f %f %f" as scanf reads it (leading blanks, an optional '+', any exponent
+// width), without scanf's locale switch per line: 40001 lines are read at start.
+bool ScanThreeFloats(const std::string& line, float& a, float& b, float& c) {
+    const char* p = line.data();
+    const char* end = p + line.size();
+    float* out[3] = {&a, &b, &c};
+    for (float* v : out) {
+        while (p < end && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n' || *p == '\v' || *p == '\f')) ++p;
+        if (p < end && *p == '+') ++p;
+        auto r = std::from_chars(p, end, *v, std::chars_format::general);
+        if (r.ec == std::errc::result_out_of_range) {
+            // scanf gives the overflowed or underflowed value; such a line is not a locus point.
+            return false;
+        }
+        if (r.ec != std::errc()) return false;
+        p = r.ptr;
+    }
+    return true;
+}
+}  // namespace
+
 bool CColorCalculator::LoadTables(const std::string& dir, Tables& t) {
     std::string bytes;
     if (!platform::ReadWholeFile(platform::ResolvePath(dir + "Calc_color.xyz"), bytes)) return false;
@@ -169,7 +192,7 @@ bool CColorCalculator::LoadTables(const std::string& dir, Tables& t) {
         if (got == kLocus) break;
         if (line.find_first_not_of(" \t\r") == std::string::npos) continue;  // blank lines carry no row
         float wl, x, y;
-        if (platform::ScanC(line.c_str(), "%f %f %f", &wl, &x, &y) != 3) return false;
+        if (!ScanThreeFloats(line, wl, x, y)) return false;
         t.locusX[got] = x;
         t.locusY[got] = y;
         ++got;
@@ -177,11 +200,17 @@ bool CColorCalculator::LoadTables(const std::string& dir, Tables& t) {
     return got == kLocus;
 }
 
+void TristimExpArray(const double* in, double* out, int n);
+
+
 void CColorCalculator::PlanckUV(double T, double& u, double& v) const {
     const Tables& t = *m_t;
+    double arg[kGrid5], e[kGrid5];
+    for (int k = 0; k < kGrid5; ++k) arg[k] = kC2 / (m_lam5[k] * T);
+    TristimExpArray(arg, e, kGrid5);
     double X = 0, Y = 0, Z = 0;
     for (int k = 0; k < kGrid5; ++k) {
-        const double M = m_c1Lam5[k] / (std::exp(kC2 / (m_lam5[k] * T)) - 1);
+        const double M = m_c1Lam5[k] / (e[k] - 1);
         X += M * t.x5[k];
         Y += M * t.y5[k];
         Z += M * t.z5[k];
