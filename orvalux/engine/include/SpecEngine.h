@@ -15,6 +15,7 @@
 
 #include "DemoFlag.h"
 #include "FluxLampSelfCalData.h"
+#include "Reflectance.h"
 #include "SelfCorrectData.h"
 #include "SpecDevices.h"
 
@@ -283,7 +284,41 @@ public:
     int LightFilter() const { return m_bBATT ? m_iIATT + 2 : 1; }
     // First pixel whose wavelength reaches wl (0 when none does; -1 with noneGivesMinus).
     int FirstPixelAt(double wl, bool noneGivesMinus = false) const;
+
+    // ---- Reflectance and transmittance (SpecEngineRT.cpp) -------------------
+    // The references, Tou and the pair tables live in m_RT; the members below
+    // are the engine's names for them. The illuminant of the luminous factor is
+    // m_Lamp: the standard-lamp data, or a lamp file read by ReadLampFile.
+    CRTReferences m_RT;
+    int& m_bTransmit = m_RT.m_bTransmit;  // 1 transmittance, 0 reflectance
+    RTReference& m_RefTR = m_RT.m_RefTR;
+    RTReference& m_RefTRDark = m_RT.m_RefTRDark;
+    RTReference& m_RefTT = m_RT.m_RefTT;
+    float& m_fTou = m_RT.m_fTou;
+    RTTable& m_RrouSta = m_RT.m_RrouSta;
+    RTTable& m_RrouDark = m_RT.m_RrouDark;
+    // The references of m_iBin and m_iMode from the program directory; 1 loaded,
+    // 0 with a message naming the missing file (the old reference stays).
+    int LoadRTRefs();
+    // The last measurement's 0.1 nm spectrum into the record; with withFactor
+    // the ratio against the loaded reference and the luminous factor. The
+    // record's integration time is the sample's and must be set by the caller.
+    int CalcRTSpectrum(int withFactor, CRouData* record);
+    int WriteTRRef(const std::string& path);
+    int WriteTRDarkRef(const std::string& path);
+    int WriteTTRef(const std::string& path);
+    int ReadTRRef(const std::string& path);
+    int ReadTRDarkRef(const std::string& path);
+    int ReadTTRef(const std::string& path);
+    int ReadLampFile(const std::string& path);  // into m_Lamp
+    int ReadTou(const std::string& path);
+    int ReadRrouSta(const std::string& path);
+    int ReadRrouDark(const std::string& path);
+    // ---- end of reflectance and transmittance -------------------------------
 };
+
+// Whether LoadRTRefs found the dark reflectance reference.
+extern int g_bTRDarkLoaded;
 
 extern CSpecEngine g_SpecEngine;
 
