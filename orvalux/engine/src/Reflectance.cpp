@@ -25,7 +25,10 @@ int WriteRef(const RTReference& r, const std::string& path, float step, bool wit
     const int n = PointCount(r.start, r.end, step);
     if (n < 0 || static_cast<int>(r.signal.size()) < n || (withValue && static_cast<int>(r.value.size()) < n))
         return 0;
-    platform::TextFileWriter f(platform::ResolvePath(path));
+    // The "Ref" folder of a fresh program directory is made on the first calibration.
+    const std::string resolved = platform::ResolvePath(path);
+    platform::MakeParentDirs(resolved);
+    platform::TextFileWriter f(resolved);
     if (!f.IsOpen()) return 0;
     f.Printf("Time:%.2f\n", r.time);
     f.Printf("%.1f %.1f %.3f\n", r.start, r.end, step);

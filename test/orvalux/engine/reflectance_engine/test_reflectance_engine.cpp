@@ -50,7 +50,7 @@ protected:
         ASSERT_NE(p, nullptr);
         dir = std::string(p) + "/";
         fs::create_directories(dir + "config");
-        fs::create_directories(dir + "Ref");
+        // No "Ref" folder: the first reference written makes it.
         fs::copy(std::string(ORVA_APPDIR) + "cal", dir + "cal", fs::copy_options::recursive);
         setenv("XDG_CONFIG_HOME", (dir + "config").c_str(), 1);
         oldAppPath = g_strAppPath;
