@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "DemoFlag.h"
+#include "EngineGlobals.h"
 #include "FluxLampSelfCalData.h"
 #include "Reflectance.h"
 #include "SelfCorrectData.h"
