@@ -15,7 +15,13 @@ enum class RunFileStatus {
 // Reads the whole file; on anything but Ok the list is left exactly as it was.
 RunFileStatus LoadRunFile(const std::string& path, CSpecDataList& list);
 // Writes through a temporary file and a rename: a failed save keeps the old file.
+// A missing folder is a failed save.
 bool SaveRunFile(const std::string& path, const CSpecDataList& list);
+
+// The automatic save of a single test: "temp.orva" in the program directory's
+// "Files" folder, which a fresh program directory does not have yet and gets here.
+inline constexpr const char* kTempRunFile = "Files\\temp.orva";
+bool SaveTempRunFile(const CSpecDataList& list);
 
 // One result record alone in the same archive form. 1 when read (or written);
 // on failure the record is unchanged (the old file kept).

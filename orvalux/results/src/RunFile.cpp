@@ -21,6 +21,12 @@ bool SaveRunFile(const std::string& path, const CSpecDataList& list) {
     return results_archive::SaveObjectFile(list, path);
 }
 
+bool SaveTempRunFile(const CSpecDataList& list) {
+    const std::string path = platform::AppFile(kTempRunFile);
+    platform::MakeParentDirs(path);
+    return SaveRunFile(path, list);
+}
+
 int LoadLesFile(const std::string& path, CSpecData& data) {
     platform::ArchiveReader ar;
     if (!ar.LoadFromFile(platform::ResolvePath(path))) return 0;

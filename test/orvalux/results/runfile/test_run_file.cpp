@@ -4,7 +4,10 @@
 #include "SpecDataList.h"
 #include "record_bytes.h"
 
+#include <platform/appdir.h>
+
 #include <csignal>
+#include <filesystem>
 #include <sys/resource.h>
 
 namespace {
@@ -214,4 +217,21 @@ TEST(RunFile, FailedSaveKeepsThePreviousFile) {
     EXPECT_FALSE(saved);
     EXPECT_EQ(ReadFileBytes(dir / "run.orva"), before);
     EXPECT_FALSE(SaveRunFile(dir / "no/such/folder/run.orva", big));
+}
+
+TEST(RunFile, AutomaticSaveMakesTheFilesFolderOfAFreshProgramDirectory) {
+    ScratchDir dir;
+    const std::string oldDir = platform::ProgramDir();
+    platform::SetProgramDir(dir.path);
+    CSpecDataList list;
+    list.Add(Measured(0));
+    const bool saved = SaveTempRunFile(list);
+    const bool again = SaveTempRunFile(list);  // the folder exists now
+    platform::SetProgramDir(oldDir);
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(again);
+    CSpecDataList back;
+    ASSERT_EQ(LoadRunFile(dir / "Files/temp.orva", back), RunFileStatus::Ok);
+    ASSERT_EQ(back.GetCount(), 1);
+    EXPECT_EQ(back.GetAt(0)->m_Data.m_arSpectrum, list.GetAt(0)->m_Data.m_arSpectrum);
 }
