@@ -10,6 +10,7 @@
 #include "NumHelpers.h"
 #include "Tristim.h"
 #include "platform/atomicfile.h"
+#include "platform/codepage.h"
 #include "platform/message.h"
 #include "platform/path.h"
 #include "platform/textfile.h"
@@ -264,7 +265,7 @@ int CColorStandard::ReadSdcm(const std::string& directory)
         } while (line.find_first_not_of(" \t\r") == std::string::npos);
         const size_t a = line.find_first_not_of(" \t");
         const size_t b = line.find_last_not_of(" \t\r");
-        e.m_strName = line.substr(a, b - a + 1);
+        e.m_strName = platform::GbkToUtf8(line.substr(a, b - a + 1));
         if (in.ScanLine("x=%f y=%f", &e.m_fx, &e.m_fy) != 2) return 0;
         if (in.ScanLine("g11=%f g12=%f g22=%f", &e.m_fg11, &e.m_fg12, &e.m_fg22) != 3) return 0;
         if (in.ScanLine("xs=%f ys=%f", &e.m_fxs, &e.m_fys) != 2) return 0;

@@ -11,6 +11,7 @@
 
 #include "ColorStandard.h"
 #include "Tristim.h"
+#include "platform/codepage.h"
 #include "platform/message.h"
 
 extern int g_bEnglish;
@@ -255,6 +256,17 @@ TEST_F(ColorStandardTest, MalformedSdcmIsRefusedWhole)
     EXPECT_EQ(cs->ReadSdcm(Dir()), 1);
     ASSERT_EQ(cs->m_arSdcm.size(), 1u);
     EXPECT_EQ(cs->m_arSdcm[0].m_strName, "F1");
+}
+
+TEST_F(ColorStandardTest, SdcmNamesComeBackFromTheFilesCodePage)
+{
+    // The program's text files keep Chinese names in GBK.
+    const std::string name = "暖白 2700K";
+    Write("sdcm.dat", platform::Utf8ToGbk("SDCM:1\r\n\r\n" + name + "\r\nx=0.4578 y=0.4101\r\n"
+                                          "g11=39 g12=-19.5 g22=27.5\r\nxs=0.4428 ys=0.3901\r\n"));
+    ASSERT_EQ(cs->ReadSdcm(Dir()), 1);
+    ASSERT_EQ(cs->m_arSdcm.size(), 1u);
+    EXPECT_EQ(cs->m_arSdcm[0].m_strName, name);
 }
 
 TEST_F(ColorStandardTest, MissingSdcmEndsTheProgramWithAFailureCode)
