@@ -10,12 +10,10 @@
 #include <string>
 #include <vector>
 
-// Grading mode of "mod.dat" ("Level:%d"): 1 grades with the class set, any
-// other value with the level table. "CRI:%d" of the same file: 1 adds the CRI
-// column. Both belong to the shell's globals; the results library carries weak
-// fallbacks (0) so that it links on its own.
-extern int g_iLevelMode;
-extern int g_bShowCRI;
+// Grading mode g_iLevelMode ("Level:%d" of "mod.dat": 1 grades with the class
+// set, any other value with the level table) and g_bShowCRI ("CRI:%d": 1 adds
+// the CRI column) are the application's globals, defined once with the others.
+#include "AppGlobals.h"
 
 // One pass (0) or fail (1) flag per inserted row; emptied when the columns are
 // rebuilt. The view paints marked cells only while it is not empty.

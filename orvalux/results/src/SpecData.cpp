@@ -10,7 +10,7 @@
 #include "platform/path.h"
 #include "platform/textfile.h"
 
-extern int g_bEnglish;
+#include "AppGlobals.h"
 
 // ---------------------------------------------------------------------------
 // Settings taken from the running program
