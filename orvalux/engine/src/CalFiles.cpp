@@ -29,8 +29,9 @@ int CSpecEngine::ReadGainCal(const std::string& path) {
         return 0;
     }
     float v = 0, w = 0;
+    static const char* const kZeroRead[4] = {"Zero1:%f\n", "Zero2:%f\n", "Zero3:%f\n", "Zero4:%f\n"};
     for (int i = 0; i < 4; ++i)
-        if (in.Scan(Format("Zero%d:%%f\n", i + 1).c_str(), &v)) m_fZero[i] = v;
+        if (in.Scan(kZeroRead[i], &v)) m_fZero[i] = v;
     if (in.Scan("K12:%f\n", &v)) m_fK12 = v;
     if (in.Scan("K23:%f\n", &v)) m_fK23 = v;
     if (in.Scan("K34:%f\n", &v)) m_fK34 = v;
@@ -43,7 +44,9 @@ int CSpecEngine::ReadGainCal(const std::string& path) {
 
 int CSpecEngine::WriteGainCal() {
     std::string t;
-    for (int i = 0; i < 4; ++i) t += Format("Zero%d:%10.6f\n", i + 1, m_fZero[i]);
+    static const char* const kZeroWrite[4] = {"Zero1:%10.6f\n", "Zero2:%10.6f\n", "Zero3:%10.6f\n",
+                                              "Zero4:%10.6f\n"};
+    for (int i = 0; i < 4; ++i) t += Format(kZeroWrite[i], m_fZero[i]);
     t += Format("K12:%10.6f\nK23:%10.6f\nK34:%10.6f\n", m_fK12, m_fK23, m_fK34);
     t += Format("\ncorrect:AD=%f  k=%f\n", m_fCorrectAD, m_fCorrectK);
     t += "\n\n" + InstrumentBlock();
@@ -132,10 +135,11 @@ int CSpecEngine::ReadTmpCal(const std::string& dir) {
         ShowMessage2(g_bEnglish, "TMP.dat 文件读取失败!", "'TMP.dat' can't open!");
         return 0;
     }
+    static const char* const kPoint[3] = {"R1:%f AD1:%d\n", "R2:%f AD2:%d\n", "R3:%f AD3:%d\n"};
     for (int i = 0; i < 3; ++i) {
         float r = 0;
         int ad = 0;
-        if (in.Scan(Format("R%d:%%f AD%d:%%d\n", i + 1, i + 1).c_str(), &r, &ad)) {
+        if (in.Scan(kPoint[i], &r, &ad)) {
             m_fTmpR[i] = r;
             m_iTmpAD[i] = ad;
         }

@@ -235,10 +235,10 @@ int CColorStandard::Load(const std::string& directory)
     // 8. One message for the required files.
     if (haveRen && haveXyz && have1nm && haveLocus) return 1;
     std::string en = "Can not Find Relative File,Please Connected With Ostrelin Instrument Co.,Ltd!\n\n";
-    en += std::string(haveRen ? "  " : "* ") + "1.standard.ren.\n";
-    en += std::string(haveXyz ? "  " : "* ") + "2.standard.xyz.\n";
-    en += std::string(have1nm ? "  " : "* ") + "3.stad1nm.xyz.\n";
-    en += std::string(haveLocus ? "  " : "* ") + "4.xy001.ex.";
+    en += haveRen ? "  1.standard.ren.\n" : "* 1.standard.ren.\n";
+    en += haveXyz ? "  2.standard.xyz.\n" : "* 2.standard.xyz.\n";
+    en += have1nm ? "  3.stad1nm.xyz.\n" : "* 3.stad1nm.xyz.\n";
+    en += haveLocus ? "  4.xy001.ex." : "* 4.xy001.ex.";
     std::string zh = "未找到相关文件,请与澄栖公司联系!\n\n";
     zh += haveRen ? "  1.standard.ren 找到.\n" : "* 1.standard.ren 未找到.\n";
     zh += haveXyz ? "  2.standard.xyz 找到.\n" : "* 2.standard.xyz 未找到.\n";

@@ -29,13 +29,6 @@ bool IsKnownType(const std::string& t) {
     return false;
 }
 
-// The labels of cal\set.dat: padded with blanks to 15 characters, then a colon.
-std::string Label(const char* name) {
-    std::string s(name);
-    s.resize(15, ' ');
-    return s + ":";
-}
-
 }  // namespace
 
 CSpecEngine::CSpecEngine() {
@@ -105,35 +98,35 @@ int CSpecEngine::ReadSetDat(const std::string& path) {
 
 int CSpecEngine::WriteSetDat(const std::string& path) {
     std::string t = "Set\n";
-    t += Label("MODE") + m_strSpecType + "\n";
-    t += Label("SN.") + m_strSN + "\n";
-    t += Label("Dark") + Format("%d\n", m_iDark);
-    t += Label("OverK") + Format("%.2f\n", m_fOverK);
-    t += Label("WLK") + Format("%.2f\n", m_fWLK);
-    t += Label("WL") + Format("%.0f-%.0f\n", m_fWL1, m_fWL2);
+    t += Format("MODE           :%s\n", m_strSpecType.c_str());
+    t += Format("SN.            :%s\n", m_strSN.c_str());
+    t += Format("Dark           :%d\n", m_iDark);
+    t += Format("OverK          :%.2f\n", m_fOverK);
+    t += Format("WLK            :%.2f\n", m_fWLK);
+    t += Format("WL             :%.0f-%.0f\n", m_fWL1, m_fWL2);
     if (m_fIntTimeMin < 1)
-        t += Label("IntTime") + Format("%.2f-%.0f\n", m_fIntTimeMin, m_fIntTimeMax);
+        t += Format("IntTime        :%.2f-%.0f\n", m_fIntTimeMin, m_fIntTimeMax);
     else
-        t += Label("IntTime") + Format("%.0f-%.0f\n", m_fIntTimeMin, m_fIntTimeMax);
-    t += Label("BIN MODE") + Format("%d\n", m_iBinMode);
-    t += Label("CCD MODE") + Format("%d\n", m_iCCDMode);
-    t += Label("EDITION") + Format("V%d\n", m_iEdition);
-    t += Label("BAUDRATE") + Format("%d\n", m_iBaudRate);
-    t += Label("NAME") + m_strSpecName + "\n";
-    t += Label("CAL_SMALL_AD") + Format("%gnm %g\n", g_fCalSmallADWL, g_fCalSmallAD);
+        t += Format("IntTime        :%.0f-%.0f\n", m_fIntTimeMin, m_fIntTimeMax);
+    t += Format("BIN MODE       :%d\n", m_iBinMode);
+    t += Format("CCD MODE       :%d\n", m_iCCDMode);
+    t += Format("EDITION        :V%d\n", m_iEdition);
+    t += Format("BAUDRATE       :%d\n", m_iBaudRate);
+    t += Format("NAME           :%s\n", m_strSpecName.c_str());
+    t += Format("CAL_SMALL_AD   :%gnm %g\n", g_fCalSmallADWL, g_fCalSmallAD);
     t += "\n\n";
-    t += "//" + Label("MODE") + "光谱仪类型\n";
-    t += "//" + Label("SN.") + "仪器编号\n";
-    t += "//" + Label("Dark") + "光谱仪大多数情况下的暗电流,一般设为0,(VRN4000有一段时间是20000)\n";
-    t += "//" + Label("OverK") + "溢出判定(满AD的比例)\n";
-    t += "//" + Label("WLK") + "波长校正时用\n";
-    t += "//" + Label("WL") + "波长范围\n";
-    t += "//" + Label("IntTime") + "积分时间可设定范围(ms)\n";
-    t += "//" + Label("BIN MODE") + "2或者3，高中低\n";
-    t += "//" + Label("CCD MODE") + "64或者128\n";
-    t += "//" + Label("EDITION") + "ORVA-2000的版本号 V1只有704001一台 V2是706的一批 V3是现在生产的\n";
+    t += "//MODE           :光谱仪类型\n";
+    t += "//SN.            :仪器编号\n";
+    t += "//Dark           :光谱仪大多数情况下的暗电流,一般设为0,(VRN4000有一段时间是20000)\n";
+    t += "//OverK          :溢出判定(满AD的比例)\n";
+    t += "//WLK            :波长校正时用\n";
+    t += "//WL             :波长范围\n";
+    t += "//IntTime        :积分时间可设定范围(ms)\n";
+    t += "//BIN MODE       :2或者3，高中低\n";
+    t += "//CCD MODE       :64或者128\n";
+    t += "//EDITION        :ORVA-2000的版本号 V1只有704001一台 V2是706的一批 V3是现在生产的\n";
     t += "\n\n";
-    for (const char* k : kSpecTypes) t += std::string("//光谱仪类型\u3000") + k + "\n";
+    for (const char* k : kSpecTypes) t += Format("//光谱仪类型　%s\n", k);
     return engine_text::WriteText(platform::ResolvePath(path), t) ? 1 : 0;
 }
 

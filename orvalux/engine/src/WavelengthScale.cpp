@@ -17,7 +17,8 @@ int PixCount(int n) { return std::clamp(n, 0, kMaxPix); }
 }  // namespace
 
 std::string CSpecEngine::InstrumentBlock() const {
-    return "SN.:" + m_strSN + "\nVER:" + m_strVer + "\nEPROM:" + m_strEprom + "\nDriver:" + m_strDriver + "\n";
+    return Format("SN.:%s\n", m_strSN.c_str()) + Format("VER:%s\n", m_strVer.c_str()) +
+           Format("EPROM:%s\n", m_strEprom.c_str()) + Format("Driver:%s\n", m_strDriver.c_str());
 }
 
 std::string CSpecEngine::AnglePosPath(const std::string& path) const {
