@@ -31,10 +31,6 @@ private:
     locale_t m_old;
 };
 
-int VScanC(const char* text, const char* fmt, va_list ap) {
-    CNumeric c;
-    return std::vsscanf(text, fmt, ap);
-}
 
 void SplitLines(const std::string& bytes, std::vector<std::string>& lines) {
     lines.clear();
@@ -51,6 +47,11 @@ void SplitLines(const std::string& bytes, std::vector<std::string>& lines) {
 }
 
 }  // namespace
+
+int VScanC(const char* text, const char* fmt, va_list ap) {
+    CNumeric c;
+    return std::vsscanf(text, fmt, ap);
+}
 
 std::string VFormatC(const char* fmt, va_list ap) {
     CNumeric c;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/appdir.h"
+#include "platform/atomicfile.h"
 #include "platform/profile.h"
 #include "sha256.h"
 
@@ -158,27 +159,7 @@ bool PasswordStore::Save() const {
     for (auto& [k, v] : m_entries) text += k + "=" + v + "\n";
     std::string dir = m_path.substr(0, m_path.rfind('/') + 1);
     if (!dir.empty()) ::mkdir(dir.c_str(), 0700);  // a missing config folder is the user's alone
-    std::string tmp = m_path + ".XXXXXX";
-    int fd = mkstemp(tmp.data());  // created 0600: readable by its user only
-    if (fd < 0) return false;
-    bool ok = ::fchmod(fd, 0600) == 0;
-    const char* p = text.data();
-    size_t left = text.size();
-    while (ok && left > 0) {
-        ssize_t w = ::write(fd, p, left);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) {
-            ok = false;
-            break;
-        }
-        p += w;
-        left -= size_t(w);
-    }
-    if (ok && ::fsync(fd) != 0) ok = false;
-    if (::close(fd) != 0) ok = false;
-    if (ok && std::rename(tmp.c_str(), m_path.c_str()) != 0) ok = false;
-    if (!ok) ::unlink(tmp.c_str());
-    return ok;
+    return platform::WriteFileAtomic(m_path, text, 0600);  // readable by its user only
 }
 
 void LibraryPasswords::Load(const std::string& path, std::vector<std::string> defaultFiles) {

@@ -5,11 +5,12 @@
 
 #include "AppGlobals.h"
 #include "EngineText.h"
+#include "platform/textfile.h"
 #include "SpecEngine.h"
 #include "platform/message.h"
 #include "platform/path.h"
 
-using engine_text::Format;
+using platform::FormatC;
 using platform::ShowMessage2;
 
 namespace {
@@ -46,9 +47,9 @@ int CSpecEngine::WriteGainCal() {
     std::string t;
     static const char* const kZeroWrite[4] = {"Zero1:%10.6f\n", "Zero2:%10.6f\n", "Zero3:%10.6f\n",
                                               "Zero4:%10.6f\n"};
-    for (int i = 0; i < 4; ++i) t += Format(kZeroWrite[i], m_fZero[i]);
-    t += Format("K12:%10.6f\nK23:%10.6f\nK34:%10.6f\n", m_fK12, m_fK23, m_fK34);
-    t += Format("\ncorrect:AD=%f  k=%f\n", m_fCorrectAD, m_fCorrectK);
+    for (int i = 0; i < 4; ++i) t += FormatC(kZeroWrite[i], m_fZero[i]);
+    t += FormatC("K12:%10.6f\nK23:%10.6f\nK34:%10.6f\n", m_fK12, m_fK23, m_fK34);
+    t += FormatC("\ncorrect:AD=%f  k=%f\n", m_fCorrectAD, m_fCorrectK);
     t += "\n\n" + InstrumentBlock();
     if (!engine_text::WriteText(AppFile("Cal\\FluxK.dat"), t)) {
         ShowMessage2(g_bEnglish, "保存失败!", "Fail!");
@@ -89,10 +90,10 @@ int CSpecEngine::ReadFluxCal(const std::string& path) {
 
 int CSpecEngine::WriteFluxCal(const std::string& path) {
     std::string t = "Flux:\n";
-    t += Format("StaFlux:%.3f\nIntTime:%.3f\nFluxK  :%.9f\n\n", m_fStaFlux[0], m_fCalIntTime[0], m_fFluxK[0]);
-    t += Format("StaFlux:%.3f\nFluxK  :%.8f\nRange  :%d\n\n", m_fStaFlux[1], m_fFluxK[1], m_iFluxRange[1]);
+    t += FormatC("StaFlux:%.3f\nIntTime:%.3f\nFluxK  :%.9f\n\n", m_fStaFlux[0], m_fCalIntTime[0], m_fFluxK[0]);
+    t += FormatC("StaFlux:%.3f\nFluxK  :%.8f\nRange  :%d\n\n", m_fStaFlux[1], m_fFluxK[1], m_iFluxRange[1]);
     t += "LX:\n";
-    t += Format("StaFlux:%.3f\nFluxK  :%.8f\nRange  :%d\n", m_fStaFlux[2], m_fFluxK[2], m_iFluxRange[2]);
+    t += FormatC("StaFlux:%.3f\nFluxK  :%.8f\nRange  :%d\n", m_fStaFlux[2], m_fFluxK[2], m_iFluxRange[2]);
     t += engine_text::NowText(kDateFormat) + "\n\n" + InstrumentBlock();
     if (!engine_text::WriteText(platform::ResolvePath(path), t)) {
         ShowMessage2(g_bEnglish, "不能创建文件.", "Can't creat file.");
@@ -120,7 +121,7 @@ int CSpecEngine::ReadPhoCal(const std::string& path) {
 int CSpecEngine::WritePhoCal(const std::string& path) {
     std::string t = "Phose:\n";
     for (int i = 0; i < 3; ++i)
-        t += Format("StaPho :%.3f\nPhoTime:%.3f\nPhoseK :%.9f\n\n", m_fStaPho[i], m_fPhoTime[i], m_fPhoseK[i]);
+        t += FormatC("StaPho :%.3f\nPhoTime:%.3f\nPhoseK :%.9f\n\n", m_fStaPho[i], m_fPhoTime[i], m_fPhoseK[i]);
     t += engine_text::NowText(kDateFormat) + "\n\n" + InstrumentBlock();
     if (!engine_text::WriteText(platform::ResolvePath(path), t)) {
         ShowMessage2(g_bEnglish, "不能保存文件.", "Can't save file.");
@@ -199,7 +200,7 @@ int CSpecEngine::ReadAngleView(const std::string& path) {
 
 int CSpecEngine::WriteAngleView(const std::string& path) {
     const int n = std::clamp(m_nAngleView, 0, kMaxAngleView);
-    std::string t = Format("Num:%d\n", n);
+    std::string t = FormatC("Num:%d\n", n);
     for (int i = 0; i < n; ++i) t += m_strAngleView[i] + "\n";
     t += "\n\n注意:每行的名称中间不能有空格,不要出现汉字,取中英文通用的名称!\n";
     return engine_text::WriteText(platform::ResolvePath(path), t) ? 1 : 0;
@@ -222,8 +223,8 @@ int CSpecEngine::ReadTimeTest(const std::string& path) {
 }
 
 int CSpecEngine::WriteTimeTest(const std::string& path) {
-    std::string t = Format("TimeTest:%d\nNUM:%d\n", m_iTimeTest, int(m_arTimeTest.size()));
-    for (int v : m_arTimeTest) t += Format("%d\n", v);
+    std::string t = FormatC("TimeTest:%d\nNUM:%d\n", m_iTimeTest, int(m_arTimeTest.size()));
+    for (int v : m_arTimeTest) t += FormatC("%d\n", v);
     return engine_text::WriteText(platform::ResolvePath(path), t) ? 1 : 0;
 }
 

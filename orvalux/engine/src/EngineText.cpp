@@ -19,12 +19,6 @@ locale_t CLocale() {
     return loc;
 }
 
-struct CLocaleScope {
-    locale_t old;
-    CLocaleScope() : old(uselocale(CLocale())) {}
-    ~CLocaleScope() { uselocale(old); }
-};
-
 // Number of assigning conversions in a scanf format.
 int CountConversions(const char* fmt) {
     int n = 0;
@@ -82,14 +76,10 @@ bool Scanner::VScan(const char* fmt, va_list ap) {
     int expected = CountConversions(fmt);
     // vsscanf cannot take an extra argument after the caller's list, so the
     // conversions are matched first and the length found with a second pass.
-    int got;
-    {
-        CLocaleScope cl;
-        va_list copy;
-        va_copy(copy, ap);
-        got = vsscanf(m_text.c_str() + m_pos, fmt, copy);
-        va_end(copy);
-    }
+    va_list copy;
+    va_copy(copy, ap);
+    const int got = platform::VScanC(m_text.c_str() + m_pos, fmt, copy);
+    va_end(copy);
     if (got != expected && !(expected == 0 && got <= 0)) { m_stuck = true; return false; }
     // Second pass: the same format with every conversion suppressed and a %n at the end.
     std::string sup;
@@ -102,10 +92,7 @@ bool Scanner::VScan(const char* fmt, va_list ap) {
     }
     sup += "%n";
     int n = -1;
-    {
-        CLocaleScope cl;
-        sscanf(m_text.c_str() + m_pos, sup.c_str(), &n);
-    }
+    platform::ScanC(m_text.c_str() + m_pos, sup.c_str(), &n);
     if (n < 0) { m_stuck = true; return false; }
     m_pos += size_t(n);
     return true;
@@ -173,18 +160,7 @@ bool WriteText(const std::string& resolvedPath, const std::string& utf8) {
     return w.Commit();
 }
 
-std::string Format(const char* fmt, ...) {
-    va_list ap;
-    va_start(ap, fmt);
-    std::string s = platform::VFormatC(fmt, ap);
-    va_end(ap);
-    return s;
-}
-
-double ToDouble(const std::string& text) {
-    CLocaleScope cl;
-    return std::strtod(text.c_str(), nullptr);
-}
+double ToDouble(const std::string& text) { return strtod_l(text.c_str(), nullptr, CLocale()); }
 
 std::string NowText(const char* fmt) {
     std::time_t t = std::time(nullptr);

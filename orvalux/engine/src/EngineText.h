@@ -45,8 +45,7 @@ private:
 // Writes UTF-8 text as GBK, '\n' as CR LF, through a temporary file and a rename.
 bool WriteText(const std::string& resolvedPath, const std::string& utf8);
 
-// printf / strtod in the C locale.
-std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+// strtod in the C locale.
 double ToDouble(const std::string& text);  // atof: leading number, 0 when none
 
 // Local time formatted with strftime (used for the date lines of calibration files).

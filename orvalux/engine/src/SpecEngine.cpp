@@ -5,10 +5,11 @@
 
 #include "AppGlobals.h"
 #include "EngineText.h"
+#include "platform/textfile.h"
 #include "platform/path.h"
 #include "platform/profile.h"
 
-using engine_text::Format;
+using platform::FormatC;
 
 float g_fCalSmallADWL = 0.0f, g_fCalSmallAD = 0.0f;
 float g_fWL1 = 380.0f, g_fWL2 = 780.0f;
@@ -98,22 +99,22 @@ int CSpecEngine::ReadSetDat(const std::string& path) {
 
 int CSpecEngine::WriteSetDat(const std::string& path) {
     std::string t = "Set\n";
-    t += Format("MODE           :%s\n", m_strSpecType.c_str());
-    t += Format("SN.            :%s\n", m_strSN.c_str());
-    t += Format("Dark           :%d\n", m_iDark);
-    t += Format("OverK          :%.2f\n", m_fOverK);
-    t += Format("WLK            :%.2f\n", m_fWLK);
-    t += Format("WL             :%.0f-%.0f\n", m_fWL1, m_fWL2);
+    t += FormatC("MODE           :%s\n", m_strSpecType.c_str());
+    t += FormatC("SN.            :%s\n", m_strSN.c_str());
+    t += FormatC("Dark           :%d\n", m_iDark);
+    t += FormatC("OverK          :%.2f\n", m_fOverK);
+    t += FormatC("WLK            :%.2f\n", m_fWLK);
+    t += FormatC("WL             :%.0f-%.0f\n", m_fWL1, m_fWL2);
     if (m_fIntTimeMin < 1)
-        t += Format("IntTime        :%.2f-%.0f\n", m_fIntTimeMin, m_fIntTimeMax);
+        t += FormatC("IntTime        :%.2f-%.0f\n", m_fIntTimeMin, m_fIntTimeMax);
     else
-        t += Format("IntTime        :%.0f-%.0f\n", m_fIntTimeMin, m_fIntTimeMax);
-    t += Format("BIN MODE       :%d\n", m_iBinMode);
-    t += Format("CCD MODE       :%d\n", m_iCCDMode);
-    t += Format("EDITION        :V%d\n", m_iEdition);
-    t += Format("BAUDRATE       :%d\n", m_iBaudRate);
-    t += Format("NAME           :%s\n", m_strSpecName.c_str());
-    t += Format("CAL_SMALL_AD   :%gnm %g\n", g_fCalSmallADWL, g_fCalSmallAD);
+        t += FormatC("IntTime        :%.0f-%.0f\n", m_fIntTimeMin, m_fIntTimeMax);
+    t += FormatC("BIN MODE       :%d\n", m_iBinMode);
+    t += FormatC("CCD MODE       :%d\n", m_iCCDMode);
+    t += FormatC("EDITION        :V%d\n", m_iEdition);
+    t += FormatC("BAUDRATE       :%d\n", m_iBaudRate);
+    t += FormatC("NAME           :%s\n", m_strSpecName.c_str());
+    t += FormatC("CAL_SMALL_AD   :%gnm %g\n", g_fCalSmallADWL, g_fCalSmallAD);
     t += "\n\n";
     t += "//MODE           :光谱仪类型\n";
     t += "//SN.            :仪器编号\n";
@@ -126,7 +127,7 @@ int CSpecEngine::WriteSetDat(const std::string& path) {
     t += "//CCD MODE       :64或者128\n";
     t += "//EDITION        :ORVA-2000的版本号 V1只有704001一台 V2是706的一批 V3是现在生产的\n";
     t += "\n\n";
-    for (const char* k : kSpecTypes) t += Format("//光谱仪类型　%s\n", k);
+    for (const char* k : kSpecTypes) t += FormatC("//光谱仪类型　%s\n", k);
     return engine_text::WriteText(platform::ResolvePath(path), t) ? 1 : 0;
 }
 
@@ -173,11 +174,11 @@ void CSpecEngine::WriteSettings() {
     p.WriteInt(kSetup, "PE", m_bPE);
     p.WriteInt(kSetup, "bTrig", m_bTrig);
     p.WriteInt(kSetup, "TrigMode", m_iTrigMode);
-    p.WriteString(kSetup, "Distance", Format("%f", m_fDistance));
-    p.WriteString(kSetup, "INT K", Format("%f", m_fIntK));
-    p.WriteString(kSetup, "WL1", Format("%f", g_fWL1));
-    p.WriteString(kSetup, "WL2", Format("%f", g_fWL2));
-    p.WriteString(kTrig, "PulseTime", Format("%f", m_fPulseTime));
+    p.WriteString(kSetup, "Distance", FormatC("%f", m_fDistance));
+    p.WriteString(kSetup, "INT K", FormatC("%f", m_fIntK));
+    p.WriteString(kSetup, "WL1", FormatC("%f", g_fWL1));
+    p.WriteString(kSetup, "WL2", FormatC("%f", g_fWL2));
+    p.WriteString(kTrig, "PulseTime", FormatC("%f", m_fPulseTime));
     p.WriteInt(kTrig, "PulseNum", m_iPulseNum);
 }
 

@@ -7,12 +7,13 @@
 
 #include "AppGlobals.h"
 #include "EngineText.h"
+#include "platform/textfile.h"
 #include "NumHelpers.h"
 #include "SpecEngine.h"
 #include "platform/message.h"
 #include "platform/path.h"
 
-using engine_text::Format;
+using platform::FormatC;
 using platform::ShowMessage2;
 
 namespace {
@@ -52,10 +53,10 @@ std::string CSpecEngine::SpectralCalPath() const {
     else if (m_iTestType == 3)
         quantity = "I_";
     else if (m_iTestType == 4)
-        quantity = Format("L%d_", m_iSeleL + 1);
+        quantity = FormatC("L%d_", m_iSeleL + 1);
     std::string folder = m_iLamp != 0 ? "Cal\\Ph_" : "Cal\\Li_";
     std::string rel = folder + quantity + base;
-    if (m_iListCalSele > 0) rel = "Cal\\" + Format("CAL_%03d", m_iListCalSele) + rel.substr(3);
+    if (m_iListCalSele > 0) rel = "Cal\\" + FormatC("CAL_%03d", m_iListCalSele) + rel.substr(3);
     return g_strAppPath + rel;
 }
 
@@ -80,19 +81,19 @@ int CSpecEngine::LoadSpectralCal() {
         if (!ReadUVCal(uv)) ShowMessage2(g_bEnglish, "未找到光谱定标文件!\n" + uv, "Can not find the cal file!\n" + uv);
     }
     std::string flux = "Cal\\Flux.cal";
-    if (m_iListCalSele > 0) flux = "Cal\\" + Format("CAL_%03d", m_iListCalSele) + "\\Flux.cal";
+    if (m_iListCalSele > 0) flux = "Cal\\" + FormatC("CAL_%03d", m_iListCalSele) + "\\Flux.cal";
     return ReadFluxCal(g_strAppPath + flux);
 }
 
 int CSpecEngine::WriteStdLampFile(const std::string& path) {
     const int n = GridCount(m_fCalWL1, m_fCalWL2, m_fStep, kCalPoints);
     if (n < 0) return 0;
-    std::string t = Format("%.0fK Time:%.2f\n", m_fCalCCT, m_fCalTime);
-    t += Format("%.1f %.1f %.3f\n", m_fCalWL1, m_fCalWL2, m_fStep);
+    std::string t = FormatC("%.0fK Time:%.2f\n", m_fCalCCT, m_fCalTime);
+    t += FormatC("%.1f %.1f %.3f\n", m_fCalWL1, m_fCalWL2, m_fStep);
     t += m_strCalName + "\n";
-    t += Format("%.3f  %.9f\n", m_fStaFlux[0], m_fFluxK[0]);
+    t += FormatC("%.3f  %.9f\n", m_fStaFlux[0], m_fFluxK[0]);
     t.reserve(t.size() + size_t(n) * 20);
-    for (int i = 0; i < n; ++i) t += Format("%.1f %.4e\n", m_fCalWL1 + i * m_fStep, m_fCal[i]);
+    for (int i = 0; i < n; ++i) t += FormatC("%.1f %.4e\n", m_fCalWL1 + i * m_fStep, m_fCal[i]);
     return engine_text::WriteText(platform::ResolvePath(path), t) ? 1 : 0;
 }
 
@@ -126,10 +127,10 @@ int CSpecEngine::ReadStdLampFile(const std::string& path) {
 int CSpecEngine::WriteUVCal(const std::string& path) {
     const int n = GridCount(m_fCalUVWL1, m_fCalUVWL2, m_fStep, kCalUVPoints);
     if (n < 0) return 0;
-    std::string t = Format("Time:%.2f\n", m_fCalUVTime);
-    t += Format("%.1f %.1f %.3f\n", m_fCalUVWL1, m_fCalUVWL2, m_fStep);
+    std::string t = FormatC("Time:%.2f\n", m_fCalUVTime);
+    t += FormatC("%.1f %.1f %.3f\n", m_fCalUVWL1, m_fCalUVWL2, m_fStep);
     t += m_strCalUVName + "\n";
-    for (int i = 0; i < n; ++i) t += Format("%.1f %f\n", m_fCalUVWL1 + i * m_fStep, m_fCalUV[i]);
+    for (int i = 0; i < n; ++i) t += FormatC("%.1f %f\n", m_fCalUVWL1 + i * m_fStep, m_fCalUV[i]);
     return engine_text::WriteText(platform::ResolvePath(path), t) ? 1 : 0;
 }
 

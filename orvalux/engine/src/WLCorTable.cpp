@@ -4,12 +4,13 @@
 
 #include "AppGlobals.h"
 #include "EngineText.h"
+#include "platform/textfile.h"
 #include "NumHelpers.h"
 #include "SpecEngine.h"
 #include "platform/message.h"
 #include "platform/path.h"
 
-using engine_text::Format;
+using platform::FormatC;
 
 void CWLCorTable::AddPoint(float wl, float pix) {
     for (size_t i = 0; i < m_arWL.size(); ++i)
@@ -94,15 +95,15 @@ int CWLCorTable::ReadFile(const std::string& path) {
 
 int CWLCorTable::WriteFile(const std::string& path, bool message) const {
     std::string t = "WLCOR\n";
-    t += Format("PixN=%d\n", m_nPixN);
-    for (size_t i = 0; i < m_arWL.size(); ++i) t += Format("%10.3f   %.1f\n", m_arWL[i], m_arPix[i]);
+    t += FormatC("PixN=%d\n", m_nPixN);
+    for (size_t i = 0; i < m_arWL.size(); ++i) t += FormatC("%10.3f   %.1f\n", m_arWL[i], m_arPix[i]);
     t += "-1 -1\n\n\n";
     const std::string dashes(61, '-');
     t += dashes + "\n";
     double coef[4] = {0, 0, 0, 0};
     int count = 0;
     Fit(coef, &count, message);
-    for (int k = 0; k < count; ++k) t += Format("%e ", coef[k]);
+    for (int k = 0; k < count; ++k) t += FormatC("%e ", coef[k]);
     t += "\n" + dashes + "\n\n";
     bool error = false;
     if (count == 4) {
@@ -114,10 +115,10 @@ int CWLCorTable::WriteFile(const std::string& path, bool message) const {
             }
             return sum;
         };
-        t += Format("WL: %.2fnm-%.2fnm\n\n", wlAt(0), wlAt(m_nPixN - 1));
+        t += FormatC("WL: %.2fnm-%.2fnm\n\n", wlAt(0), wlAt(m_nPixN - 1));
         for (int p = 0; p < m_nPixN; ++p) {
             double w = wlAt(p), d = p == 0 ? 0.0 : w - wlAt(p - 1);
-            t += Format("%5d  %7.2f %7.2f", p, w, d);
+            t += FormatC("%5d  %7.2f %7.2f", p, w, d);
             if (p > 0 && wlAt(p - 1) > w) {
                 t += " Error";
                 error = true;

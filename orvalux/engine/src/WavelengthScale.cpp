@@ -4,21 +4,22 @@
 
 #include "AppGlobals.h"
 #include "EngineText.h"
+#include "platform/textfile.h"
 #include "NumHelpers.h"
 #include "SpecEngine.h"
 #include "WLCorTable.h"
 #include "platform/message.h"
 #include "platform/path.h"
 
-using engine_text::Format;
+using platform::FormatC;
 
 namespace {
 int PixCount(int n) { return std::clamp(n, 0, kMaxPix); }
 }  // namespace
 
 std::string CSpecEngine::InstrumentBlock() const {
-    return Format("SN.:%s\n", m_strSN.c_str()) + Format("VER:%s\n", m_strVer.c_str()) +
-           Format("EPROM:%s\n", m_strEprom.c_str()) + Format("Driver:%s\n", m_strDriver.c_str());
+    return FormatC("SN.:%s\n", m_strSN.c_str()) + FormatC("VER:%s\n", m_strVer.c_str()) +
+           FormatC("EPROM:%s\n", m_strEprom.c_str()) + FormatC("Driver:%s\n", m_strDriver.c_str());
 }
 
 std::string CSpecEngine::AnglePosPath(const std::string& path) const {
@@ -27,7 +28,7 @@ std::string CSpecEngine::AnglePosPath(const std::string& path) const {
     size_t slash = path.find_last_of("/\\");
     size_t start = slash == std::string::npos ? 0 : slash + 1;
     std::string name = path.substr(start);
-    const std::string prefix = Format("Angle_Pos%d_", m_iAnglePos);
+    const std::string prefix = FormatC("Angle_Pos%d_", m_iAnglePos);
     std::string out;
     size_t pos = 0;
     for (size_t hit; (hit = name.find("wavecor", pos)) != std::string::npos; pos = hit + 7)
@@ -38,8 +39,8 @@ std::string CSpecEngine::AnglePosPath(const std::string& path) const {
 
 void CSpecEngine::LoadWavecor() {
     const int n = WavecorFileNumber();
-    if (!ReadWLCorTable(g_strAppPath + Format("Cal\\C2_wavecor_%d.dat", n))) {
-        if (!ReadWlCorr(g_strAppPath + Format("Cal\\wavecor_%d.dat", n)) &&
+    if (!ReadWLCorTable(g_strAppPath + FormatC("Cal\\C2_wavecor_%d.dat", n))) {
+        if (!ReadWlCorr(g_strAppPath + FormatC("Cal\\wavecor_%d.dat", n)) &&
             !ReadWlCorr(g_strAppPath + "Cal\\wavecor.dat"))
             platform::ShowMessage2(g_bEnglish, "未找到定标文件 wavecor.dat!", "Can not find wavecor.dat!");
     }
@@ -47,7 +48,7 @@ void CSpecEngine::LoadWavecor() {
 }
 
 int CSpecEngine::SaveWavecor() {
-    WriteWlCorr(g_strAppPath + Format("Cal\\wavecor_%d.dat", WavecorFileNumber()));
+    WriteWlCorr(g_strAppPath + FormatC("Cal\\wavecor_%d.dat", WavecorFileNumber()));
     return WriteWlCorr(g_strAppPath + "Cal\\wavecor.dat");
 }
 
@@ -68,7 +69,7 @@ int CSpecEngine::ReadWlCorr(const std::string& path) {
 
 int CSpecEngine::WriteWlCorr(const std::string& path) {
     UpdatePixelWL();
-    std::string t = Format("%e %e %e %e\n", m_dWLCoef[0], m_dWLCoef[1], m_dWLCoef[2], m_dWLCoef[3]);
+    std::string t = FormatC("%e %e %e %e\n", m_dWLCoef[0], m_dWLCoef[1], m_dWLCoef[2], m_dWLCoef[3]);
     t += m_strWavecorName + "\n\n\n" + InstrumentBlock();
     return engine_text::WriteText(platform::ResolvePath(AnglePosPath(path)), t) ? 1 : 0;
 }
@@ -111,7 +112,7 @@ int CSpecEngine::WriteWlTable(const std::string& path) const {
     std::string t;
     t.reserve(size_t(n) * 24);
     for (int i = 0; i < n; ++i)
-        t += Format("%4d %8.3f %8.3f\n", i, m_dPixWL[i], i == 0 ? 0.0 : m_dPixWL[i] - m_dPixWL[i - 1]);
+        t += FormatC("%4d %8.3f %8.3f\n", i, m_dPixWL[i], i == 0 ? 0.0 : m_dPixWL[i] - m_dPixWL[i - 1]);
     return engine_text::WriteText(platform::ResolvePath(path), t) ? 1 : 0;
 }
 

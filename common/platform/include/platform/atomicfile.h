@@ -8,7 +8,8 @@
 namespace platform {
 
 // Writes the bytes to path atomically; false (and the old file untouched) on any failure.
-bool WriteFileAtomic(const std::string& path, std::string_view bytes);
+// The new file gets the given permission bits (0600 for a file only its user may read).
+bool WriteFileAtomic(const std::string& path, std::string_view bytes, unsigned mode = 0644);
 
 // Reads a whole file; false when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::string& bytes);

@@ -16,6 +16,7 @@ std::string VFormatC(const char* fmt, va_list ap);
 
 // sscanf under the C locale; returns the number of fields converted (EOF as sscanf).
 int ScanC(const char* text, const char* fmt, ...) __attribute__((format(scanf, 2, 3)));
+int VScanC(const char* text, const char* fmt, va_list ap);
 
 // Reads a whole text file into lines without their line ends (CR LF or LF).
 // Returns false when the file cannot be opened.
