@@ -59,13 +59,15 @@ struct SerialOptions {
 
 // How one nine-bit address handshake runs: the read time-outs while waiting for
 // the answer (timeoutMs / 2 ms a byte / timeoutMs), the parity the port goes
-// on with, the pause after a correct answer, and whether the answer's read
-// reports to the progress display.
+// on with, the pause after a correct answer, whether the answer's read reports
+// to the progress display, and the parity of the address byte itself (mark on
+// a nine-bit line; none where a meter takes its address as a plain byte).
 struct AddressForm {
     int timeoutMs = 2500;
     uint8_t after = kParitySpace;
     int pauseMs = 0;
     bool progress = false;
+    uint8_t during = kParityMark;
 };
 
 class Serial {
@@ -99,9 +101,9 @@ public:
     int PurgeOutput(SerialHandle& h, const uint8_t* data, int count);
 
     // The nine-bit address handshake, the one form every driver uses: the read
-    // time-outs of the form, the address byte under mark parity, one byte read,
-    // the form's parity again whatever came; 1 when the byte was the complement
-    // of the address (then the form's pause), else 0.
+    // time-outs of the form, the address byte under the form's parity (mark),
+    // one byte read, the form's parity after it whatever came; 1 when the byte
+    // was the complement of the address (then the form's pause), else 0.
     int Address(SerialHandle& h, uint8_t address, const AddressForm& form);
     // The address byte of an address text: its decimal value truncated to an
     // integer, the low 8 bits ("68" 0x44, "09" 9, "265.7" 9, "-1" 0xFF); 0 for

@@ -401,7 +401,7 @@ int Serial::Address(SerialHandle& h, uint8_t address, const AddressForm& form) {
     SetReadTime(h, form.timeoutMs, 2, form.timeoutMs);
     uint8_t reply = 0;
     int got = 0;
-    if (SetDCBParity(h, kParityMark) && Output(h, &address, 1)) got = InputImpl(h, &reply, 1, form.progress);
+    if (SetDCBParity(h, form.during) && Output(h, &address, 1)) got = InputImpl(h, &reply, 1, form.progress);
     SetDCBParity(h, form.after);
     if (got && reply == static_cast<uint8_t>(~address)) {
         SleepMs(form.pauseMs);
