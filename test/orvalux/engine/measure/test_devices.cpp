@@ -7,7 +7,7 @@
 #include <map>
 #include <thread>
 
-#include "PtyPair.h"
+#include "PtyDevice.h"
 #include "measure_fixture.h"
 
 namespace {
@@ -355,9 +355,8 @@ TEST_F(DevicesTest, SerialProbeChecksTheReply) {
         {{'%', ' ', '1', '2', '3', '.', '4', '5'}, 0, 0},
     };
     for (const Case& c : cases) {
-        sim::PtyPair pty;
-        ASSERT_TRUE(pty.Ok());
-        eng->m_Head.m_strProbeCom = pty.SlavePath();
+        sim::PtyDevice pty;
+        eng->m_Head.m_strProbeCom = pty.Path();
         float value = 0;
         int r = -1;
         std::thread t([&] { r = eng->m_Head.ProbeSerial(&value); });

@@ -48,7 +48,7 @@ std::vector<uint8_t> Qw4000Sim::WavePart() const {
 void Qw4000Sim::Finish(std::vector<uint8_t> block) {
     block.push_back(m_fault == Fault::BadEnd ? 0x0E : 0x0D);
     if (m_fault == Fault::ShortBlock) block.resize(block.size() - 10);
-    Send(block);
+    Write(block);
 }
 
 void Qw4000Sim::OnByte(uint8_t b, Parity p) {
@@ -60,7 +60,7 @@ void Qw4000Sim::OnByte(uint8_t b, Parity p) {
                 if (b != m_address || m_fault == Fault::NoAddressReply) return;
                 ++m_handshakes;
                 uint8_t reply = static_cast<uint8_t>(~b);
-                Send(&reply, 1);
+                Write(&reply, 1);
                 m_phase = Phase::Command;
                 return;
             }
@@ -70,14 +70,14 @@ void Qw4000Sim::OnByte(uint8_t b, Parity p) {
             if (m_fault == Fault::SilentCommand) return;
             {
                 uint8_t echo = m_fault == Fault::WrongEcho ? b : static_cast<uint8_t>(~b);
-                Send(&echo, 1);
+                Write(&echo, 1);
                 if (m_fault == Fault::WrongEcho) return;
             }
             if (b == 0xA1 || b == 0xA3) {
                 uint8_t word[2] = {0xAA, 0xAA};
                 if (m_state == 2) word[0] = word[1] = 0xBB;
                 if (m_fault == Fault::BadStatus) word[0] = 0xAA, word[1] = 0xBB;
-                Send(word, 2);
+                Write(word, 2);
                 if (m_fault == Fault::BadStatus) return;
                 std::vector<uint8_t> block = StatePart();
                 if (b == 0xA3) {
@@ -104,7 +104,7 @@ void Qw4000Sim::OnByte(uint8_t b, Parity p) {
             m_captureArgs.push_back(b);
             if (m_captureArgs.size() == 3) {
                 uint8_t cr = 0x0D;
-                Send(&cr, 1);
+                Write(&cr, 1);
                 std::vector<uint8_t> block(1929, 0);
                 MeterFloat(Value(0), &block[1]);
                 MeterFloat(Value(4), &block[5]);
@@ -118,7 +118,7 @@ void Qw4000Sim::OnByte(uint8_t b, Parity p) {
             m_calBytes.push_back(b);
             if (m_calBytes.size() == 292) {
                 uint8_t cr = m_fault == Fault::BadEnd ? 0x0E : 0x0D;
-                Send(&cr, 1);
+                Write(&cr, 1);
                 m_phase = Phase::Address;
             }
             return;
