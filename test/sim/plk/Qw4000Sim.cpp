@@ -1,5 +1,7 @@
 #include "Qw4000Sim.h"
 
+#include <cstdio>
+
 namespace sim {
 
 Qw4000Sim::Qw4000Sim(int address, int state, Fault fault) : m_address(address), m_state(state), m_fault(fault) {
@@ -9,8 +11,9 @@ Qw4000Sim::Qw4000Sim(int address, int state, Fault fault) : m_address(address), 
 Qw4000Sim::~Qw4000Sim() { Stop(); }
 
 std::string Qw4000Sim::NormalText(int i) {
-    std::string s = "T" + std::to_string(100 + i) + "val";  // 7 characters
-    return i == 31 ? s + "xy" : s + "x";
+    char s[32];
+    std::snprintf(s, sizeof s, "T%dval%s", 100 + i, i == 31 ? "xy" : "x");  // 8 or 9 characters
+    return s;
 }
 
 std::vector<uint8_t> Qw4000Sim::StatePart() const {
