@@ -142,3 +142,16 @@ TEST_F(OrvaReportTest, ZelbGoldenReport) {
     EXPECT_EQ(ExportZelb(s, {}).reports, 1);
     ExpectGolden(out + "lamp 1.txt", "zelb_608.txt");
 }
+
+TEST_F(OrvaReportTest, SpectralRowsPrintAsPrintfWould) {
+    // Exact halves at the sixth place, signs, and values far from the usual.
+    const float values[] = {1.0f / 128, 3.0f / 128, -5.0f / 128, 0.0000005f, -0.0f, 4e-7f, 1e30f, -123456.789f,
+                            2.5f,       0.8127094f, 1e-45f,      16777217.0f, NAN};
+    ReportValues v;
+    for (size_t i = 0; i < std::size(values); ++i) v.rows[i] = values[i];
+    const std::string report = BuildReport(v, ReportKind::Zelb, {});
+    for (size_t i = 0; i < std::size(values); ++i) {
+        const std::string want = platform::FormatC("%.0f %.6f", 380.0 + double(i), double(values[i]));
+        EXPECT_EQ(Lines(report, std::to_string(380 + i) + " "), std::vector<std::string>{want});
+    }
+}

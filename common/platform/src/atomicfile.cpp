@@ -32,6 +32,7 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes, unsigned m
     // mkstemp creates 0600; the caller says what the finished file may be.
     if (ok && ::fchmod(fd, mode_t(mode)) != 0) ok = false;
     if (::close(fd) != 0) ok = false;
+    if (ok && !toDisk) ::unlink(path.c_str());
     if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
     if (!ok) ::unlink(tmp.c_str());
     return ok;
