@@ -13,17 +13,14 @@
 #include "NumHelpers.h"
 #include "WhiteZoneSet.h"
 #include "ZoneDiagram.h"
-#include "testsupport/dialog_fixture.h"
 #include "testsupport/recording_device.h"
 #include "ui/ChartStatic.h"
-#include "ui/UiLanguage.h"
+#include "ui_test.h"
 
 using testsupport::PaintOp;
 using testsupport::RecordingDevice;
 
 namespace {
-
-int g_english = 1;
 
 RawChartAxis EngineAxis() {
     return {[](int pixel) { return 380.0 + pixel * 0.2; }, RoundAxisStep};
@@ -83,18 +80,7 @@ struct RawPlot {
     std::vector<QLineF> Cursor() const { return dev.LinesWith(QColor(0, 255, 255)); }
 };
 
-class ChartTest : public testsupport::DialogTest {
-protected:
-    void SetUp() override {
-        DialogTest::SetUp();
-        orva::BindUiLanguage(&g_english);
-        g_english = 1;
-    }
-    void TearDown() override {
-        orva::BindUiLanguage(nullptr);
-        DialogTest::TearDown();
-    }
-};
+using ChartTest = UiTest;
 
 std::vector<float> Ramp(int n, float top) {
     std::vector<float> v(static_cast<size_t>(n));
@@ -431,7 +417,7 @@ TEST_F(ChartTest, WorkerDrawsWhileTheWindowRepaints) {
 // both languages.
 TEST_F(ChartTest, Screenshots) {
     for (int english : {1, 0}) {
-        g_english = english;
+        m_english = english;
         CChartStatic chart;
         chart.resize(800, 500);
         chart.SetRawAxis(EngineAxis());

@@ -8,13 +8,10 @@
 #include <thread>
 #include <vector>
 
-#include "testsupport/dialog_fixture.h"
 #include "ui/InfoWnd.h"
-#include "ui/UiLanguage.h"
+#include "ui_test.h"
 
 namespace {
-
-int g_english = 1;
 
 // Records on which thread the parent gains and loses children.
 struct ChildWatch : QObject {
@@ -29,20 +26,17 @@ struct ChildWatch : QObject {
     }
 };
 
-class InfoWndTest : public testsupport::DialogTest {
+class InfoWndTest : public UiTest {
 protected:
     void SetUp() override {
-        DialogTest::SetUp();
-        orva::BindUiLanguage(&g_english);
-        g_english = 1;
+        UiTest::SetUp();
         m_parent.resize(640, 480);
         m_parent.show();
         QCoreApplication::processEvents();
     }
     void TearDown() override {
         HideInfoWnd();
-        orva::BindUiLanguage(nullptr);
-        DialogTest::TearDown();
+        UiTest::TearDown();
     }
     QWidget m_parent;
 };
@@ -135,7 +129,7 @@ TEST_F(InfoWndTest, WorkerCallsWaitForTheLoop) {
 
 TEST_F(InfoWndTest, Screenshots) {
     for (int english : {1, 0}) {
-        g_english = english;
+        m_english = english;
         SetInfoText(english ? "Overflow!please adjust..." : "信号溢出!请调节...");
         ShowInfoWnd(&m_parent);
         ASSERT_NE(GetInfoWnd(), nullptr);

@@ -7,14 +7,11 @@
 #include <QVBoxLayout>
 
 #include "platform/message.h"
-#include "testsupport/dialog_fixture.h"
 #include "ui/MySheet.h"
 #include "ui/SheetOthers.h"
-#include "ui/UiLanguage.h"
+#include "ui_test.h"
 
 namespace {
-
-int g_english = 1;
 
 // A page editing one number that must not be negative; the setting changes
 // only when the sheet says OK.
@@ -45,17 +42,8 @@ private:
     int m_value = 0;
 };
 
-class SheetTest : public testsupport::DialogTest {
+class SheetTest : public UiTest {
 protected:
-    void SetUp() override {
-        DialogTest::SetUp();
-        orva::BindUiLanguage(&g_english);
-        g_english = 1;
-    }
-    void TearDown() override {
-        orva::BindUiLanguage(nullptr);
-        DialogTest::TearDown();
-    }
     // Runs the sheet modally; `drive` acts once it is on screen.
     static int Run(CPropertySheet& sheet, std::function<void()> drive) {
         QTimer::singleShot(0, &sheet, drive);
@@ -119,11 +107,11 @@ TEST_F(SheetTest, CancelAndEscApplyNothing) {
 // at the right edge, no Apply; the other kind shows no button row at all.
 TEST_F(SheetTest, ButtonRows) {
     for (int english : {1, 0}) {
-        g_english = english;
+        m_english = english;
         CMySheet sheet(english ? "System Setup" : "系统设置");
         sheet.AddPage(new NumberPage(english ? "Test" : "测试", &m_a));
         sheet.AddPage(new NumberPage(english ? "Range" : "范围", &m_b));
-        g_english = !english;  // a later switch does not reach a built sheet
+        m_english = !english;  // a later switch does not reach a built sheet
         sheet.show();
         QCoreApplication::processEvents();
         QPushButton* ok = Child<QPushButton>(sheet, "1");
