@@ -11,8 +11,7 @@ const char* FamilyOf(const QString& face) {
     if (f.contains("courier") || f.contains("mono") || f.contains("fixedsys") || f.contains("terminal") ||
         f.contains("consol"))
         return kPinnedMono;
-    if (f.contains("times") || (f.contains("serif") && !f.contains("sans")) || f.contains("roman"))
-        return kPinnedSerif;
+    if (f.contains("times") || (f.contains("serif") && !f.contains("sans")) || f.contains("roman")) return kPinnedSerif;
     return kPinnedSans;
 }
 }  // namespace

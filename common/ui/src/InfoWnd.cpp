@@ -11,8 +11,8 @@
 
 namespace {
 std::mutex g_textLock;
-QString g_strInfoText;           // under g_textLock
-QPointer<CInfoWnd> g_pInfoWnd;   // user-interface thread only
+QString g_strInfoText;          // under g_textLock
+QPointer<CInfoWnd> g_pInfoWnd;  // user-interface thread only
 
 void ShowNow(QWidget* parent) {
     if (g_pInfoWnd || !parent) return;
@@ -81,6 +81,8 @@ void ShowInfoWnd(QWidget* parent) {
     orva::RunOnUiThread(parent, [parent] { ShowNow(parent); });
 }
 
-void HideInfoWnd() { orva::RunOnUiThread(nullptr, [] { HideNow(); }); }
+void HideInfoWnd() {
+    orva::RunOnUiThread(nullptr, [] { HideNow(); });
+}
 
 CInfoWnd* GetInfoWnd() { return g_pInfoWnd.data(); }

@@ -37,8 +37,8 @@ QString Fmt(const char* fmt, double v) { return QString::fromStdString(platform:
 
 }  // namespace
 
-void DrawRawPlot(QPainter& p, const QRect& rc, const float* data, int count, int grid, RawChartView* view,
-                 float level, const RawChartAxis& axis, int english) {
+void DrawRawPlot(QPainter& p, const QRect& rc, const float* data, int count, int grid, RawChartView* view, float level,
+                 const RawChartAxis& axis, int english) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
     const QString face = QStringLiteral("MS Sans Serif");

@@ -67,9 +67,7 @@ bool CSplashWindow::FilterMessage(QEvent* e) {
             // the window beneath fires on the key that ends the splash.
             e->accept();
             return true;
-        case QEvent::KeyPress:
-            HideSplash();
-            return true;
+        case QEvent::KeyPress: HideSplash(); return true;
         case QEvent::MouseButtonPress:
         case QEvent::NonClientAreaMouseButtonPress: {
             const Qt::MouseButton b = static_cast<QMouseEvent*>(e)->button();

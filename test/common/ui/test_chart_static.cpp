@@ -36,8 +36,8 @@ struct RawPlot {
             QSize size = {800, 600}) {
         {
             QPainter p(&dev);
-            DrawRawPlot(p, QRect(QPoint(0, 0), size), data.data(), int(data.size()), grid, view, level,
-                        EngineAxis(), english);
+            DrawRawPlot(p, QRect(QPoint(0, 0), size), data.data(), int(data.size()), grid, view, level, EngineAxis(),
+                        english);
         }
         const auto axes = dev.LinesWith(Qt::white, Qt::SolidLine);
         if (axes.size() >= 2) {
@@ -287,14 +287,18 @@ struct CurveL {};
 struct Rou {};
 std::string g_call;
 
-std::string Rect(int l, int t, int r, int b) { return QString("%1,%2,%3,%4").arg(l).arg(t).arg(r).arg(b).toStdString(); }
+std::string Rect(int l, int t, int r, int b) {
+    return QString("%1,%2,%3,%4").arg(l).arg(t).arg(r).arg(b).toStdString();
+}
 void DrawSpectrum(const Spec&, QPainter&, int l, int t, int r, int b, View*, const QString& title, int print, int flag,
                   int kind) {
-    g_call = "spectrum " + Rect(l, t, r, b) + " " + title.toStdString() + QString(" %1 %2 %3").arg(print).arg(flag).arg(kind).toStdString();
+    g_call = "spectrum " + Rect(l, t, r, b) + " " + title.toStdString() +
+             QString(" %1 %2 %3").arg(print).arg(flag).arg(kind).toStdString();
 }
 void DrawIntensityChart(const Spec&, QPainter&, int l, int t, int r, int b, View*, const QString& title, int print,
                         int flag) {
-    g_call = "intensity " + Rect(l, t, r, b) + " " + title.toStdString() + QString(" %1 %2").arg(print).arg(flag).toStdString();
+    g_call = "intensity " + Rect(l, t, r, b) + " " + title.toStdString() +
+             QString(" %1 %2").arg(print).arg(flag).toStdString();
 }
 void DrawColorParams(const Spec&, QPainter&, int l, int t, int r, int b) { g_call = "params " + Rect(l, t, r, b); }
 void DrawCurve(const CurveL&, QPainter&, int l, int t, int r, int b, int first, int second, int print) {
@@ -310,7 +314,15 @@ void DrawColorPara(const Rou&, QPainter&, int l, int t, int r, int b) { g_call =
 void DrawSDCMChart(QPainter& p, int valid, int l, int t, int r, int b, float x, float y, int ellipse, int s1, int s2) {
     const bool textMode = p.backgroundMode() == Qt::TransparentMode && p.pen().color() == Qt::black;
     fake::g_call = "sdcm " + fake::Rect(l, t, r, b) +
-                   QString(" %1 %2 %3 %4 %5 %6 %7").arg(valid).arg(x).arg(y).arg(ellipse).arg(s1).arg(s2).arg(textMode).toStdString();
+                   QString(" %1 %2 %3 %4 %5 %6 %7")
+                       .arg(valid)
+                       .arg(x)
+                       .arg(y)
+                       .arg(ellipse)
+                       .arg(s1)
+                       .arg(s2)
+                       .arg(textMode)
+                       .toStdString();
 }
 
 // Each entry point fills its background and hands the record, the whole

@@ -100,7 +100,8 @@ TEST_F(SplashTest, TimeOutAndOwnerEndIt) {
     clock.start();
     CSplashWindow::ShowSplash(&m_frame, Picture(), 30);
     ASSERT_NE(CSplashWindow::Current(), nullptr);
-    while (CSplashWindow::Current() && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    while (CSplashWindow::Current() && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     EXPECT_EQ(CSplashWindow::Current(), nullptr);
     EXPECT_GE(clock.elapsed(), 30);
 

@@ -89,8 +89,7 @@ public:
         if (!m_dev->m_ops.empty()) {
             PaintOp& last = m_dev->m_ops.back();
             if (last.kind == PaintOp::Text && last.font == op.font && last.pen == op.pen &&
-                std::abs(last.pos.y() - op.pos.y()) < 0.01 &&
-                std::abs(last.TextBox().right() - op.pos.x()) < 0.5) {
+                std::abs(last.pos.y() - op.pos.y()) < 0.01 && std::abs(last.TextBox().right() - op.pos.x()) < 0.5) {
                 last.text += op.text;
                 return;
             }

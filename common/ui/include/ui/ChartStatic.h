@@ -62,8 +62,8 @@ struct RawChartAxis {
 // The raw-count plot of the service pages on any painter, into `rc`. Texts
 // in English when `english` is nonzero. With no data, a zoom or plot area that
 // leaves no width, only the frame and the level line are drawn.
-void DrawRawPlot(QPainter& p, const QRect& rc, const float* data, int count, int grid, RawChartView* view,
-                 float level, const RawChartAxis& axis, int english);
+void DrawRawPlot(QPainter& p, const QRect& rc, const float* data, int count, int grid, RawChartView* view, float level,
+                 const RawChartAxis& axis, int english);
 
 namespace orva::chart_detail {
 // Unqualified calls, so that the record's own renderer is found by its type.
@@ -127,11 +127,13 @@ public:
 
     template <class D, class V, class T>
     void DrawSpectrum(D& data, V* view, const T& title, int flag) {
-        Draw(QColor(kBlue), [&](QPainter& p, const QRect& r) { orva::chart_detail::Spectrum(data, p, r, view, title, flag); });
+        Draw(QColor(kBlue),
+             [&](QPainter& p, const QRect& r) { orva::chart_detail::Spectrum(data, p, r, view, title, flag); });
     }
     template <class D, class V, class T>
     void DrawIntensityChart(D& data, V* view, const T& title, int flag) {
-        Draw(QColor(kBlue), [&](QPainter& p, const QRect& r) { orva::chart_detail::Intensity(data, p, r, view, title, flag); });
+        Draw(QColor(kBlue),
+             [&](QPainter& p, const QRect& r) { orva::chart_detail::Intensity(data, p, r, view, title, flag); });
     }
     template <class D>
     void DrawSDCMChart(D& data, int ellipse, int step1, int step2) {
@@ -146,7 +148,8 @@ public:
     }
     template <class D>
     void DrawWhiteZoneDiagram(D& zoneSet, int zone) {
-        Draw(QColor(kZoneBlue), [&](QPainter& p, const QRect& r) { orva::chart_detail::WhiteZone(zoneSet, p, r, zone); });
+        Draw(QColor(kZoneBlue),
+             [&](QPainter& p, const QRect& r) { orva::chart_detail::WhiteZone(zoneSet, p, r, zone); });
     }
     template <class D>
     void DrawCurrVsLCurve(D& data, int a, int b) {
@@ -158,7 +161,8 @@ public:
     }
     template <class D, class V, class T>
     void DrawRouCurve(D& data, V* view, const T& title) {
-        Draw(QColor(kBlue), [&](QPainter& p, const QRect& r) { orva::chart_detail::RouCurve(data, p, r, view, title); });
+        Draw(QColor(kBlue),
+             [&](QPainter& p, const QRect& r) { orva::chart_detail::RouCurve(data, p, r, view, title); });
     }
     template <class D>
     void DrawRouColorPara(D& data) {

@@ -32,10 +32,10 @@ struct PaintOp {
     // Line: the two ends; Polyline, Polygon, Points: every point; Rect and
     // Ellipse: the four corners of the (transformed) rectangle.
     QPolygonF points;
-    QRectF rect;           // Rect, Ellipse, Image (target), Path (bounds); device coordinates
-    QPainterPath path;     // Path, device coordinates
-    QString text;          // Text
-    QPointF pos;           // Text: left end of the baseline
+    QRectF rect;        // Rect, Ellipse, Image (target), Path (bounds); device coordinates
+    QPainterPath path;  // Path, device coordinates
+    QString text;       // Text
+    QPointF pos;        // Text: left end of the baseline
     QPen pen;
     QBrush brush;
     QFont font;
