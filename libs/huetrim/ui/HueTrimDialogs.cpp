@@ -307,24 +307,28 @@ void CHueTrimEditDlg::OnModify() {
 
 void CHueTrimEditDlg::OnSaveExit() {
     // A save that fails keeps the editor open, so the edits are not lost.
-    if (m_state.SaveList()) QDialog::accept();
+    if (m_state.SaveList(true)) QDialog::accept();
 }
 
 void CHueTrimEditDlg::reject() {
     // Back to the data file's sets; when it cannot be read, back to the sets
     // the editor started with, so the edits are discarded either way.
     CColorPhCorrectListData reloaded = m_state.list;
-    if (reloaded.Load(m_state.path))
+    bool refused = false;
+    if (reloaded.Load(m_state.path, &refused) && !refused) {
         m_state.list = std::move(reloaded);
-    else
+        m_state.refused = false;
+    } else {
         m_state.list.m_sets = m_opened;
+    }
     QDialog::reject();
 }
 
 void CHueTrimEditDlg::OnOpen() {
     QString file = m_chooseOpen ? m_chooseOpen() : QString();
     if (file.isEmpty()) return;
-    if (!m_state.list.Load(file.toStdString()))
+    bool refused = false;
+    if (!m_state.list.Load(file.toStdString(), &refused) || refused)
         platform::ShowMessage2(m_iEnglish, "打开文件失败!", "Can not open this file!", platform::MsgButtons::Ok,
                                platform::MsgIcon::Warning);
     FillList(m_state.list, m_pList, m_iEnglish);
@@ -413,7 +417,7 @@ void CHueTrimSelectDlg::ShowDate() {
 void CHueTrimSelectDlg::accept() {
     m_state.list.m_iUse = m_pUse->isChecked() ? 1 : 0;
     m_state.list.m_iSelect = m_pCombo->currentIndex();
-    m_state.SaveList();
+    m_state.SaveList(true);
     QDialog::accept();
 }
 

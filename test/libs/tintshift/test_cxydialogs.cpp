@@ -188,3 +188,45 @@ TEST_F(CxyDialogs, FailedSaveIsReported) {
     ASSERT_EQ(m_messages.size(), 1u);
     EXPECT_EQ(m_messages[0].rfind("Can not save the file:", 0), 0u);
 }
+
+// A table file the library refuses keeps its bytes through start-up and an
+// editor closed without a change; a table the operator did edit is saved, the
+// refused file kept under a name that says so.
+TEST_F(CxyDialogs, RefusedTableFileIsNeverOverwrittenUnasked) {
+    const std::string path = m_dir + "CXY.dat";
+    std::vector<char> bad = {5, 'C', 'X', 'Y', '_', 'Z', 1, 0, 0, 0};  // another tag
+    std::ofstream(path, std::ios::binary).write(bad.data(), std::streamsize(bad.size()));
+    auto bytes = [&](const std::string& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::vector<char>((std::istreambuf_iterator<char>(in)), {});
+    };
+    TintShift_Table() = FiveEntries();  // what an earlier file gave
+    CXY_SetSavePathName(path);
+    EXPECT_EQ(TintShift_Table().GetCount(), 5) << "the table stays as it was";
+    auto closeEditor = [&](bool addOne) {
+        QTimer::singleShot(0, [&, addOne] {
+            auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dlg, nullptr);
+            if (addOne) {
+                SetFields(*dlg, "0.3", "0.3", "0.31", "0.3", "0.01", "new");
+                dlg->findChild<QPushButton*>("6007")->click();
+            }
+            dlg->findChild<QPushButton*>("2")->click();
+        });
+        CXY_EditDlg();
+    };
+    m_messages.clear();
+    closeEditor(false);
+    EXPECT_EQ(bytes(path), bad);
+    EXPECT_TRUE(m_messages.empty());
+
+    closeEditor(true);
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_NE(m_messages[0].find(path + ".refused"), std::string::npos) << m_messages[0];
+    EXPECT_EQ(bytes(path + ".refused"), bad);
+    CXYTable back;
+    bool refused = true;
+    ASSERT_EQ(back.Load(path, &refused), 1);
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(back.GetCount(), 6);
+}
