@@ -144,14 +144,23 @@ void DrawDiagram(const stdgen::CieTable& cmf, const Diagram& dg, const std::stri
     p.end();
     (void)uv;
     if (!img.save(QString::fromStdString(path), "BMP")) throw std::runtime_error("cannot write " + path);
+    std::cout << "stdpics: wrote " << path << "\n";
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    const char* usage =
+        "usage: stdpics <cie table folder> <program directory>\n"
+        "Draws the CIE 1931 and CIE 1976 diagram pictures CIE1931.bmp and CIE1976.bmp\n"
+        "into the program directory from the published colour-matching functions.\n";
+    if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+        std::cout << usage;
+        return 0;
+    }
     if (argc != 3) {
-        std::cerr << "usage: stdpics <cie table folder> <program directory>\n";
+        std::cerr << usage;
         return 2;
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
