@@ -98,16 +98,16 @@ TEST_F(CxyDialogs, AddModifyDeleteAndScreenshots) {
 
         Shot(dlg, english ? "tintshift_edit_en.png" : "tintshift_edit_zh.png");
 
-        // Chart: the test points, axes ranged on them.
+        // Chart: the test points, axes ranged on them with 5 % of the span to spare.
         bool charted = false;
         dlg.m_onChart = [&](CXYChartDlg& chart) {
             chart.show();
             orva::PlotWidget* plot = chart.Plot();
             EXPECT_EQ(plot->objectName(), "6010");
             EXPECT_EQ(plot->Points().size(), 6);
-            EXPECT_NEAR(plot->XMin(), 0.30, 1e-6);
-            EXPECT_NEAR(plot->XMax(), 0.45, 1e-6);
-            EXPECT_NEAR(plot->YMax(), 0.41, 1e-6);
+            EXPECT_NEAR(plot->XMin(), 0.30 - 0.0075, 1e-6);
+            EXPECT_NEAR(plot->XMax(), 0.45 + 0.0075, 1e-6);
+            EXPECT_NEAR(plot->YMax(), 0.41 + 0.005, 1e-6);
             EXPECT_EQ(chart.windowTitle(), english ? "Chart" : "图");
             Shot(chart, english ? "tintshift_chart_en.png" : "tintshift_chart_zh.png");
             charted = true;
@@ -229,4 +229,25 @@ TEST_F(CxyDialogs, RefusedTableFileIsNeverOverwrittenUnasked) {
     ASSERT_EQ(back.Load(path, &refused), 1);
     EXPECT_FALSE(refused);
     EXPECT_EQ(back.GetCount(), 6);
+}
+
+// At its default size the editor shows every column whole, in both languages
+// and both modes; the chart keeps its extreme points off the frame.
+TEST_F(CxyDialogs, NothingIsCutAndChartPointsStayOffTheFrame) {
+    for (int en : {1, 0})
+        for (int mode : {0, 1}) {
+            CXYTable t = FiveEntries();
+            t.m_iMode = mode;
+            CXYEditDlg dlg(t, en, en);
+            ExpectNothingCut(dlg, std::string(en ? "English" : "Chinese") + ", mode " + std::to_string(mode));
+        }
+    CXYTable t = FiveEntries();
+    CXYChartDlg chart(t, 1);
+    const orva::PlotWidget* plot = chart.Plot();
+    for (int i = 0; i < t.GetCount(); ++i) {
+        EXPECT_GT(t.m_fTestX[i], plot->XMin());
+        EXPECT_LT(t.m_fTestX[i], plot->XMax());
+        EXPECT_GT(t.m_fTestY[i], plot->YMin());
+        EXPECT_LT(t.m_fTestY[i], plot->YMax());
+    }
 }
