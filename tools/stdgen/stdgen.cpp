@@ -42,14 +42,7 @@ int main(int argc, char** argv)
         "usage: stdgen <cie table folder> <program directory>\n"
         "Writes the colour standards' tables standard.ren, standard.xyz, stad1nm.xyz\n"
         "and v_2.dat into the program directory from the published CIE tables.\n";
-    if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
-        std::cout << usage;
-        return 0;
-    }
-    if (argc != 3) {
-        std::cerr << usage;
-        return 2;
-    }
+    if (const int exitCode = stdgen::CheckArguments(argc, argv, usage); exitCode >= 0) return exitCode;
     const std::string src = std::string(argv[1]) + "/";
     const std::string dst = std::string(argv[2]) + "/";
     try {

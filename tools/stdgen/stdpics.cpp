@@ -155,14 +155,7 @@ int main(int argc, char** argv)
         "usage: stdpics <cie table folder> <program directory>\n"
         "Draws the CIE 1931 and CIE 1976 diagram pictures CIE1931.bmp and CIE1976.bmp\n"
         "into the program directory from the published colour-matching functions.\n";
-    if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
-        std::cout << usage;
-        return 0;
-    }
-    if (argc != 3) {
-        std::cerr << usage;
-        return 2;
-    }
+    if (const int exitCode = stdgen::CheckArguments(argc, argv, usage); exitCode >= 0) return exitCode;
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QGuiApplication app(argc, argv);
     const std::string src = std::string(argv[1]) + "/";
