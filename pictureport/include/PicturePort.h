@@ -1,3 +1,5 @@
 #pragma once
-// PicturePort's public header: the image object that the library exports.
+// PicturePort's public header: the image object and the image operations that
+// the library exports.
+#include "ImageProcessor.h"
 #include "image/ImageObject.h"

@@ -99,4 +99,21 @@ Rgb ReadPixel(const BlockView& v, const uint8_t* row, int x)
     }
 }
 
+void ReadRow(const BlockView& v, const uint8_t* row, int x0, int count, Rgb* out)
+{
+    switch (v.bits) {
+    case 24:
+        for (const uint8_t* p = row + 3 * x0; count-- > 0; p += 3) *out++ = {p[2], p[1], p[0]};
+        break;
+    case 32:
+        for (const uint8_t* p = row + 4 * x0; count-- > 0; p += 4) *out++ = {p[2], p[1], p[0]};
+        break;
+    case 16:
+        for (int x = x0; count-- > 0; ++x) *out++ = Decode16(Get16(row + 2 * x));
+        break;
+    default:
+        for (int x = x0; count-- > 0; ++x) *out++ = TableColor(v.table, IndexAt(v.bits, row, x));
+    }
+}
+
 }  // namespace image

@@ -49,24 +49,6 @@ void TurnPixels(const BlockView& s, const BlockView& d, bool clockwise)
         }
 }
 
-// A row's colours; 1-bit pixels through their table like the other indexed depths.
-void DecodeRow(const BlockView& v, const uint8_t* row, Rgb* out)
-{
-    switch (v.bits) {
-    case 24:
-        for (int x = 0; x < v.width; ++x) out[x] = {row[3 * x + 2], row[3 * x + 1], row[3 * x]};
-        break;
-    case 32:
-        for (int x = 0; x < v.width; ++x) out[x] = {row[4 * x + 2], row[4 * x + 1], row[4 * x]};
-        break;
-    case 16:
-        for (int x = 0; x < v.width; ++x) out[x] = image::Decode16(image::Get16(row + 2 * x));
-        break;
-    default:
-        for (int x = 0; x < v.width; ++x) out[x] = image::TableColor(v.table, image::IndexAt(v.bits, row, x));
-    }
-}
-
 // Whether a 1-bit pixel of luminance level 0..4 is set at column x of stored
 // row r: a 2 x 2 ordered dither.
 inline bool DitherBit(int level, int x, int r)
@@ -302,7 +284,7 @@ int CImageObject::ChangeFormat(int bits)
     image::Put32(block.data() + 46, uint32_t(d));
     std::vector<Rgb> colors(size_t(s.width));
     for (int r = 0; r < s.height; ++r) {
-        DecodeRow(s, s.Row(r), colors.data());
+        image::ReadRow(s, s.Row(r), 0, s.width, colors.data());
         uint8_t* dst = n.Row(r);
         for (int j = 0; j < s.width; ++j) {
             const Rgb c = colors[size_t(j)];

@@ -129,5 +129,7 @@ inline void SetIndexAt(int bits, uint8_t* row, int x, int v)
 
 // The colour of pixel x of a stored row, through the colour table up to 8 bits.
 Rgb ReadPixel(const BlockView& v, const uint8_t* row, int x);
+// The colours of count pixels of a row from column x0.
+void ReadRow(const BlockView& v, const uint8_t* row, int x0, int count, Rgb* out);
 
 }  // namespace image

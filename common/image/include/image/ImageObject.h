@@ -142,10 +142,14 @@ public:
     // Takes a complete new block in place of the old one and reads its header.
     void ReplaceBlock(image::ImageBlock block);
     void SetLastError(int code) { m_lastError = code; }
+    // Writes a colour into pixel x of a row of a block of this picture's depth:
+    // up to 8 bits the nearest entry of the view's table (through this
+    // object's cache), 16 bits its 5-bit fields, 32 bits with a fourth byte 0.
+    void WriteColor(const image::BlockView& v, uint8_t* row, int x, image::Rgb c);
     // Rebuilds the display palette from the screen format and the block.
     void SetupPalette();
-    // Recreates the display palette object from a changed colour table.
-    void RebuildDisplayPalette(const uint8_t* table, int count) { m_palette = MakeLogPalette(table, count); }
+    // Recreates the display palette object, after its colour table changed.
+    void SetDisplayPalette(LogPalette palette) { m_palette = std::move(palette); }
 
     // --- Geometry and depth ---
     // Fills (-1 = the edge), orders and clamps a rectangle in pixels, y from the
