@@ -10,9 +10,9 @@ PKGS=(
   build-essential g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-charts-dev qt6-l10n-tools qt6-tools-dev-tools
+  libtiff-dev libjpeg-dev libgif-dev
   libgl-dev libxkbcommon-dev
   libusb-1.0-0-dev libsqlite3-dev colord-data fonts-noto-cjk
-  libtiff-dev libjpeg-dev libgif-dev
   locales
 )
 
