@@ -20,34 +20,10 @@ bool StableBetween(float max, float min, int tolPercent) {
     return tolPercent * 0.01 >= change;
 }
 
-// Indices of a sliding window, kept so that arr[front] is the window's extreme
-// by `better`. Values that compare false with everything (NaN) never enter,
-// as the plain scans never take them.
-class MonotonicQueue {
-public:
-    explicit MonotonicQueue(int capacity) : m_buf(size_t(capacity) + 1) {}
-    template <class Better>
-    void Push(const float* arr, int i, Better better) {
-        if (std::isnan(arr[i])) return;
-        while (m_size > 0 && !better(arr[Back()], arr[i])) PopBack();
-        m_buf[(m_head + m_size) % m_buf.size()] = i;
-        ++m_size;
-    }
-    void DropBefore(int first) {
-        while (m_size > 0 && m_buf[m_head] < first) {
-            m_head = (m_head + 1) % m_buf.size();
-            --m_size;
-        }
-    }
-    bool Empty() const { return m_size == 0; }
-    int Front() const { return m_buf[m_head]; }
-
-private:
-    int Back() const { return m_buf[(m_head + m_size - 1) % m_buf.size()]; }
-    void PopBack() { --m_size; }
-    std::vector<int> m_buf;
-    size_t m_head = 0, m_size = 0;
-};
+// NaN readings never become a window's extreme in the plain scans: for the
+// largest value they count as -inf, for the smallest as +inf.
+inline float ForMax(float v) { return v == v ? v : -INFINITY; }
+inline float ForMin(float v) { return v == v ? v : INFINITY; }
 
 }  // namespace
 
@@ -85,27 +61,46 @@ bool IsStableInWindow(int n, const float* arr, int end, int tolPercent) {
 
 int FindStableEnd(int n, const float* arr, int count, int tolPercent) {
     if (n <= 0 || n >= count) return -1;
-    // Ties do not matter here: only the extreme values decide.
-    const auto larger = [](float kept, float added) { return kept > added; };
-    const auto smaller = [](float kept, float added) { return kept < added; };
-    MonotonicQueue maxq(n), minq(n);
-    for (int i = 0; i < n; ++i) {
-        maxq.Push(arr, i, larger);
-        minq.Push(arr, i, smaller);
-    }
-    for (int e = n; e < count; ++e) {
-        const int first = e - n;
-        // The plain scan starts its minimum at the window's first value: a NaN
-        // there stays the minimum and the window is never stable.
-        if (!std::isnan(arr[first])) {
-            float max = maxq.Empty() ? 0.0f : arr[maxq.Front()];
-            if (!(max >= 0.0f)) max = 0.0f;
-            if (StableBetween(max, arr[minq.Front()], tolPercent)) return e;
+    // Windows [s, s + n) for s = 0 .. count - 1 - n. The series is cut into
+    // blocks of n points; a window starting inside block k is the tail of
+    // block k (suffix extremes) and the head of block k + 1 (prefix extremes),
+    // so every window costs a few comparisons whatever its length. Blocks are
+    // prepared one at a time, so an early steady point ends the work early.
+    const int lastStart = count - 1 - n;
+    std::vector<float> buf(size_t(n) * 4);
+    float* sufMax = buf.data();
+    float* sufMin = sufMax + n;
+    float* preMax = sufMin + n;
+    float* preMin = preMax + n;
+    for (int block = 0; block <= lastStart; block += n) {
+        float mx = -INFINITY, mn = INFINITY;
+        for (int i = n - 1; i >= 0; --i) {
+            mx = std::max(mx, ForMax(arr[block + i]));
+            mn = std::min(mn, ForMin(arr[block + i]));
+            sufMax[i] = mx;
+            sufMin[i] = mn;
         }
-        maxq.Push(arr, e, larger);
-        minq.Push(arr, e, smaller);
-        maxq.DropBefore(first + 1);
-        minq.DropBefore(first + 1);
+        const int lastInBlock = std::min(block + n - 1, lastStart);
+        // The next block's head, as far as the windows of this block reach.
+        const int headLen = lastInBlock - block;
+        mx = -INFINITY;
+        mn = INFINITY;
+        for (int j = 0; j < headLen; ++j) {
+            mx = std::max(mx, ForMax(arr[block + n + j]));
+            mn = std::min(mn, ForMin(arr[block + n + j]));
+            preMax[j] = mx;
+            preMin[j] = mn;
+        }
+        for (int s = block; s <= lastInBlock; ++s) {
+            const int k = s - block;
+            // The plain scan starts its minimum at the window's first value:
+            // a NaN there stays the minimum and the window is never stable.
+            if (arr[s] != arr[s]) continue;
+            float max = k ? std::max(sufMax[k], preMax[k - 1]) : sufMax[0];
+            const float min = k ? std::min(sufMin[k], preMin[k - 1]) : sufMin[0];
+            if (!(max >= 0.0f)) max = 0.0f;
+            if (StableBetween(max, min, tolPercent)) return s + n;
+        }
     }
     return -1;
 }
