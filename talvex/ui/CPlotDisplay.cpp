@@ -129,19 +129,41 @@ std::vector<QPointF> CPlotDisplay::ChannelPolyline(int channel, const QRect& are
         if (last != first || lo != hi) out.emplace_back(x, toY(last));
     };
     const double step = double(m_nInterval) * xScale, start = (0.0 - m_xMin) * xScale;
-    for (size_t i = 0; i < ch.y.size(); ++i) {
-        const float v = ch.y[i];
-        if (!std::isfinite(v)) continue;  // a missing reading leaves no mark
+    const size_t n = ch.y.size();
+    const float* y = ch.y.data();
+    size_t i = 0;
+    while (i < n) {
+        // The points of one pixel column: [i, end).
         const int c = int(std::floor(start + double(i) * step));
-        if (c != col) {
-            flush();
-            col = c;
-            first = last = lo = hi = v;
-        } else {
-            last = v;
-            lo = std::min(lo, v);
-            hi = std::max(hi, v);
+        size_t end = i + 1;
+        if (step < 1.0) {
+            end = std::max(end, size_t(std::ceil((c + 1 - start) / step)));
+            while (end > i + 1 && int(std::floor(start + double(end - 1) * step)) != c) --end;
+            while (end < n && int(std::floor(start + double(end) * step)) == c) ++end;
+            end = std::min(end, n);
         }
+        // A missing or infinite reading leaves no mark.
+        size_t j = i;
+        while (j < end && !std::isfinite(y[j])) ++j;
+        if (j < end) {
+            if (c != col) {
+                flush();
+                col = c;
+                first = lo = hi = y[j];
+            }
+            float l = lo, h = hi, v = y[j];
+            for (; j < end; ++j) {
+                const float x = y[j];
+                if (!std::isfinite(x)) continue;
+                l = std::min(l, x);
+                h = std::max(h, x);
+                v = x;
+            }
+            lo = l;
+            hi = h;
+            last = v;
+        }
+        i = end;
     }
     flush();
     return out;
