@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "TalvexText.h"
+#include "TalvexUi.h"
 
 namespace talvex {
 

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "TalvexUi.h"
 #include "platform/message.h"
 #include "platform/textfile.h"
 #include "talvex/ChartSpan.h"
@@ -27,13 +28,6 @@ void TextAt(QPainter& p, int x, int y, const QString& text, Align align) {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 QString Elapsed(int64_t seconds) { return Q(FormatElapsed(seconds)); }
-
-QFont ChartFont(int height, int weight) {
-    QFont f(QStringLiteral("Noto Sans CJK SC"));
-    f.setPixelSize(std::max(height, 1));
-    f.setWeight(QFont::Weight(weight));
-    return f;
-}
 
 // A pixel offset that stays an int whatever the reading (a NaN draws at 0).
 int Offset(double v) { return v == v ? int(std::clamp(v, -1e6, 1e6)) : 0; }
@@ -65,7 +59,6 @@ const Curve kCurveTable[kCurves] = {
 CChartStatic::CChartStatic(QWidget* parent) : QWidget(parent) { setObjectName("1010"); }
 
 void CChartStatic::DrawCurves() {
-    if (!m_bMeter) m_bShowUI = 0;
     m_rcClient = rect();
     m_nWidth = m_rcClient.width();
     m_nHeight = m_rcClient.height();
@@ -86,7 +79,7 @@ void CChartStatic::DrawTo(QPainter& p, int width, int height) {
     const int last = count - 1;
     p.save();
     p.fillRect(QRect(0, 0, width, height), m_brBack);
-    p.setFont(ChartFont(height / 30, 500));
+    p.setFont(PinnedFont(height / 30, 500));
     p.setPen(QPen(Qt::black, 0));
     p.setBrush(Qt::white);
 

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 #include <climits>
 
-#include "TalvexText.h"
+#include "TalvexUi.h"
 #include "platform/message.h"
 #include "platform/profile.h"
 #include "ui/DialogSupport.h"
@@ -101,14 +101,7 @@ CJudgeBasisDlg::CJudgeBasisDlg(const JudgeBasis& basis, platform::Profile* profi
     windowRow(1, m_pFluxTime, T("秒时间内光通量波动不超过", "s: the flux changes by no more than"), m_pFluxPer);
     windowRow(2, m_pPowerTime, T("秒时间内电功率波动不超过", "s: the power changes by no more than"), m_pPowerPer);
 
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(T("确定", "OK"), QDialogButtonBox::AcceptRole);
-    QPushButton* cancel = buttons->addButton(T("取消", "Cancel"), QDialogButtonBox::RejectRole);
-    ok->setObjectName("1");
-    cancel->setObjectName("2");
-    ok->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox* buttons = OkCancelButtons(this);
     auto* box = new QVBoxLayout(this);
     box->addWidget(rise);
     box->addWidget(fin);

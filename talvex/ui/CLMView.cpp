@@ -17,7 +17,7 @@
 #include "CJudgeBasisDlg.h"
 #include "CPlotDisplay.h"
 #include "CTestInfoDlg.h"
-#include "TalvexText.h"
+#include "TalvexUi.h"
 #include "talvex/LMDoc.h"
 #include "talvex/NumberFormat.h"
 #include "talvex/TalvexGlobals.h"
@@ -75,41 +75,31 @@ CLMView::CLMView(CLMDoc& doc, platform::Profile* profile, QWidget* parent)
     m_pBand = new QWidget(this);
     auto* view = new QGroupBox(T("查看", "View"), m_pBand);
     auto* vl = new QHBoxLayout(view);
-    const struct {
-        const char* id;
-        const char* zh;
-        const char* en;
-        QCheckBox** box;
-    } boxes[] = {
+    const FormControl<QCheckBox> boxes[] = {
         {"1038", "光通量", "Flux", &m_pFluxBox},      {"1026", "功率", "Power", &m_pPowerBox},
         {"1027", "电压", "Voltage", &m_pVoltageBox},  {"1028", "电流", "Current", &m_pCurrentBox},
         {"1029", "光效", "Efficacy", &m_pEfficacyBox},
     };
     for (const auto& b : boxes) {
-        *b.box = new QCheckBox(T(b.zh, b.en), view);
-        (*b.box)->setObjectName(b.id);
-        vl->addWidget(*b.box);
-        connect(*b.box, &QCheckBox::clicked, this, &CLMView::OnCurveSwitch);
+        *b.widget = new QCheckBox(T(b.zh, b.en), view);
+        (*b.widget)->setObjectName(b.id);
+        vl->addWidget(*b.widget);
+        connect(*b.widget, &QCheckBox::clicked, this, &CLMView::OnCurveSwitch);
     }
     auto* live = new QGroupBox(T("实时数据", "Live data"), m_pBand);
     auto* ll = new QHBoxLayout(live);
-    const struct {
-        const char* id;
-        const char* zh;
-        const char* en;
-        QLineEdit** edit;
-    } edits[] = {
+    const FormControl<QLineEdit> edits[] = {
         {"1016", "光通(lm):", "Flux (lm):", &m_pFluxEdit},   {"1017", "电压(V):", "Voltage (V):", &m_pVoltageEdit},
         {"1018", "功率(W):", "Power (W):", &m_pPowerEdit},   {"1060", "电流(A):", "Current (A):", &m_pCurrentEdit},
     };
     for (const auto& e : edits) {
-        *e.edit = new QLineEdit(live);
-        (*e.edit)->setObjectName(e.id);
-        (*e.edit)->setReadOnly(true);
-        (*e.edit)->setMinimumWidth(60);
-        (*e.edit)->setMaximumWidth(100);
+        *e.widget = new QLineEdit(live);
+        (*e.widget)->setObjectName(e.id);
+        (*e.widget)->setReadOnly(true);
+        (*e.widget)->setMinimumWidth(60);
+        (*e.widget)->setMaximumWidth(100);
         ll->addWidget(new QLabel(T(e.zh, e.en), live));
-        ll->addWidget(*e.edit);
+        ll->addWidget(*e.widget);
     }
     m_pLabel = new QLabel(m_pBand);
     m_pLabel->setObjectName("1046");

@@ -20,7 +20,7 @@
 
 #include "CAboutDlg.h"
 #include "CLMView.h"
-#include "TalvexText.h"
+#include "TalvexUi.h"
 #include "platform/message.h"
 #include "platform/profile.h"
 #include "talvex/LanguageFile.h"
@@ -373,14 +373,9 @@ QPixmap CMainFrame::SplashBitmap() {
     g.setColorAt(1, QColor(0, 150, 200));
     p.fillRect(pm.rect(), g);
     p.setPen(Qt::white);
-    QFont f(QStringLiteral("Noto Sans CJK SC"));
-    f.setPixelSize(34);
-    f.setBold(true);
-    p.setFont(f);
+    p.setFont(PinnedFont(34, QFont::Bold));
     p.drawText(QRect(0, 60, 480, 50), Qt::AlignCenter, QStringLiteral("Talvex"));
-    f.setPixelSize(18);
-    f.setBold(false);
-    p.setFont(f);
+    p.setFont(PinnedFont(18));
     p.drawText(QRect(0, 120, 480, 30), Qt::AlignCenter, T("光电变化曲线分析软件", "Photoelectric change analysis"));
     p.drawText(QRect(0, 200, 480, 30), Qt::AlignCenter, QStringLiteral("V1.47"));
     return pm;

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-#include "TalvexFonts.h"
+#include "TalvexUi.h"
 
 namespace talvex {
 namespace {

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "TalvexText.h"
+#include "TalvexUi.h"
 
 namespace talvex {
 
@@ -41,14 +41,7 @@ CTestInfoDlg::CTestInfoDlg(QWidget* parent) : QDialog(parent) {
         if (*row.unit) grid->addWidget(new QLabel(QString::fromUtf8(row.unit), this), r, 2);
         ++r;
     }
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(T("确定", "OK"), QDialogButtonBox::AcceptRole);
-    QPushButton* cancel = buttons->addButton(T("取消", "Cancel"), QDialogButtonBox::RejectRole);
-    ok->setObjectName("1");
-    cancel->setObjectName("2");
-    ok->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox* buttons = OkCancelButtons(this);
     auto* box = new QVBoxLayout(this);
     box->addLayout(grid);
     box->addWidget(buttons);
