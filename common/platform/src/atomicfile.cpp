@@ -11,7 +11,7 @@
 
 namespace platform {
 
-bool WriteFileAtomic(const std::string& path, std::string_view bytes, unsigned mode) {
+bool WriteFileAtomic(const std::string& path, std::string_view bytes, unsigned mode, bool toDisk) {
     std::string tmp = path + ".tmpXXXXXX";
     int fd = mkstemp(tmp.data());
     if (fd < 0) return false;
@@ -28,10 +28,11 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes, unsigned m
         p += w;
         left -= size_t(w);
     }
-    if (ok && ::fsync(fd) != 0) ok = false;
+    if (ok && toDisk && ::fsync(fd) != 0) ok = false;
     // mkstemp creates 0600; the caller says what the finished file may be.
     if (ok && ::fchmod(fd, mode_t(mode)) != 0) ok = false;
     if (::close(fd) != 0) ok = false;
+    if (ok && !toDisk) ::unlink(path.c_str());
     if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
     if (!ok) ::unlink(tmp.c_str());
     return ok;

@@ -9,7 +9,11 @@ namespace platform {
 
 // Writes the bytes to path atomically; false (and the old file untouched) on any failure.
 // The new file gets the given permission bits (0600 for a file only its user may read).
-bool WriteFileAtomic(const std::string& path, std::string_view bytes, unsigned mode = 0644);
+// `toDisk` false skips the flush to disk, for output that a program can write
+// again (reports written by the thousand): the old file is removed only once
+// the new one is complete, just before the new one takes its name, so a file
+// system that flushes on a replacing rename is not made to wait either.
+bool WriteFileAtomic(const std::string& path, std::string_view bytes, unsigned mode = 0644, bool toDisk = true);
 
 // Reads a whole file; false when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::string& bytes);
