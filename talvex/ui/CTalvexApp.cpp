@@ -5,6 +5,7 @@
 #include "CSplashWindow.h"
 #include "platform/message.h"
 #include "platform/profile.h"
+#include "platform/langfile.h"
 #include "talvex/LanguageFile.h"
 #include "talvex/SingleInstance.h"
 #include "talvex/TalvexGlobals.h"
@@ -23,7 +24,7 @@ bool CTalvexApp::InitInstance(const QStringList& args, bool showSplash) {
         return false;
     }
     CSplashWindow::EnableSplash(showSplash);
-    g_bEnglish = StartLanguage(ReadLanguageFile(), SystemLanguageIsChinese());
+    g_bEnglish = StartLanguage(ReadLanguageFile(), platform::SystemLanguageIsChinese());
     m_pProfile = std::make_unique<platform::Profile>(platform::Profile::ForRegistry(kProfileKey, kAppTitle));
 
     m_pFrame = std::make_unique<CMainFrame>(*m_pProfile);

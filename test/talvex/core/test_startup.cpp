@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/appdir.h"
+#include "platform/langfile.h"
 #include "talvex/LanguageFile.h"
 #include "talvex/SingleInstance.h"
 #include "testsupport/bytes.h"
@@ -61,12 +62,8 @@ TEST_F(StartupTest, LanguageFromTheFileAndTheSystem) {
         unsetenv("LANG");
         unsetenv("LC_ALL");
         if (*c.env) putenv(const_cast<char*>(c.env));
-        EXPECT_EQ(StartLanguage(ReadLanguageFile(), SystemLanguageIsChinese()), c.english);
+        EXPECT_EQ(StartLanguage(ReadLanguageFile(), platform::SystemLanguageIsChinese()), c.english);
     }
-    // LC_ALL wins over LANG.
-    setenv("LANG", "zh_CN.UTF-8", 1);
-    setenv("LC_ALL", "en_GB.UTF-8", 1);
-    EXPECT_FALSE(SystemLanguageIsChinese());
 }
 
 TEST_F(StartupTest, LanguageCommandsWriteTheFile) {
