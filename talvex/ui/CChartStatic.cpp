@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "TalvexUi.h"
+#include "ui/DrawText.h"
 #include "platform/message.h"
 #include "platform/textfile.h"
 #include "talvex/ChartSpan.h"
@@ -14,17 +14,8 @@
 namespace talvex {
 namespace {
 
-enum class Align { Left, Center, Right };
-
-// Text with the top of its cell at y and its left end, centre or right end at x.
-void TextAt(QPainter& p, int x, int y, const QString& text, Align align) {
-    const QFontMetrics fm(p.font());
-    const int w = fm.horizontalAdvance(text);
-    const int left = align == Align::Left ? x : align == Align::Center ? x - w / 2 : x - w;
-    if (p.background().style() != Qt::NoBrush && p.backgroundMode() == Qt::OpaqueMode)
-        p.fillRect(QRect(left, y, w, fm.height()), p.background());
-    p.drawText(left, y + fm.ascent(), text);
-}
+using orva::TextAlign;
+using orva::TextAt;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 QString Elapsed(int64_t seconds) { return Q(FormatElapsed(seconds)); }
@@ -79,7 +70,7 @@ void CChartStatic::DrawTo(QPainter& p, int width, int height) {
     const int last = count - 1;
     p.save();
     p.fillRect(QRect(0, 0, width, height), m_brBack);
-    p.setFont(PinnedFont(height / 30, 500));
+    p.setFont(orva::PinnedFont(QStringLiteral("MS Sans Serif"), height / 30, 500));
     p.setPen(QPen(Qt::black, 0));
     p.setBrush(Qt::white);
 
@@ -103,14 +94,14 @@ void CChartStatic::DrawTo(QPainter& p, int width, int height) {
         QString text = names[c];
         if (running) text += " :" + Q(platform::FormatC(kCurveTable[c].format, double(kCurveTable[c].value(last))));
         p.setPen(kCurveTable[c].color);
-        TextAt(p, lx, top + int(rows[c] * my), text, Align::Left);
+        TextAt(p, lx, top + int(rows[c] * my), text, TextAlign::Left);
     }
     p.setPen(Qt::red);
-    if (running) TextAt(p, lx, top + int(2.4 * my), Elapsed(int64_t(last) * m_nInterval), Align::Left);
+    if (running) TextAt(p, lx, top + int(2.4 * my), Elapsed(int64_t(last) * m_nInterval), TextAlign::Left);
 
     // Title, in red as the judgement labels below.
     TextAt(p, width / 2, top - int(0.9 * my),
-           Q(platform::Pick(english, "光 电 变 化 曲 线 分 析", "Photoelectric change analysis")), Align::Center);
+           Q(platform::Pick(english, "光 电 变 化 曲 线 分 析", "Photoelectric change analysis")), TextAlign::Center);
 
     // Scales: every curve against its own maximum.
     int at = 0;
@@ -125,19 +116,19 @@ void CChartStatic::DrawTo(QPainter& p, int width, int height) {
 
     // Judgement labels and the judgement itself.
     const int rx = left + 2 * mx, sx = left + 4 * mx;
-    TextAt(p, rx, bottom + int(0.5 * my), Q(platform::Pick(english, "上升时间", "Rising time")), Align::Center);
+    TextAt(p, rx, bottom + int(0.5 * my), Q(platform::Pick(english, "上升时间", "Rising time")), TextAlign::Center);
     if (m_Judge.m_bManual) {
-        TextAt(p, sx, bottom + int(0.5 * my), Q(platform::Pick(english, "最终光通量", "Final flux")), Align::Center);
-        TextAt(p, sx, bottom + my, Q(platform::FormatC("%.1flm", double(m_Judge.m_fEndFlux))), Align::Center);
+        TextAt(p, sx, bottom + int(0.5 * my), Q(platform::Pick(english, "最终光通量", "Final flux")), TextAlign::Center);
+        TextAt(p, sx, bottom + my, Q(platform::FormatC("%.1flm", double(m_Judge.m_fEndFlux))), TextAlign::Center);
     } else {
-        TextAt(p, sx, bottom + int(0.5 * my), Q(platform::Pick(english, "稳定时间", "Steady time")), Align::Center);
+        TextAt(p, sx, bottom + int(0.5 * my), Q(platform::Pick(english, "稳定时间", "Steady time")), TextAlign::Center);
     }
     m_Result = Judge(g_fFlux, g_fPower, count, m_nInterval, m_Judge, english);
     m_strRiseTime = m_Result.m_strRiseTime;
     m_strSteadyTime = m_Result.m_strSteadyTime;
     if (count > 0) {
-        TextAt(p, rx, bottom + my, Q(m_strRiseTime), Align::Center);
-        if (!m_Judge.m_bManual) TextAt(p, sx, bottom + my, Q(m_strSteadyTime), Align::Center);
+        TextAt(p, rx, bottom + my, Q(m_strRiseTime), TextAlign::Center);
+        if (!m_Judge.m_bManual) TextAt(p, sx, bottom + my, Q(m_strSteadyTime), TextAlign::Center);
     }
 
     // Curves.
@@ -164,19 +155,19 @@ void CChartStatic::DrawTo(QPainter& p, int width, int height) {
         }
         QPen textPen(textColor);
         p.setPen(textPen);
-        TextAt(p, left, bottom, Elapsed(span.startSec), Align::Center);
-        TextAt(p, right, bottom, Elapsed(span.endSec), Align::Center);
+        TextAt(p, left, bottom, Elapsed(span.startSec), TextAlign::Center);
+        TextAt(p, right, bottom, Elapsed(span.endSec), TextAlign::Center);
         if (!m_bCursorMode || count <= 0) continue;
         p.setPen(QPen(cv.color, 0));
         p.drawLine(cursorX, top, cursorX, bottom);
         p.setPen(textPen);
-        TextAt(p, cursorX, bottom, Elapsed(int64_t(c) * m_nInterval), Align::Center);
+        TextAt(p, cursorX, bottom, Elapsed(int64_t(c) * m_nInterval), TextAlign::Center);
         // Read-outs side by side above the plot; the temperature shifts the later ones.
         const bool t = m_bTemperature != 0;
         int x = cursorX;
-        Align align = Align::Left;
+        TextAlign align = TextAlign::Left;
         switch (k) {
-            case kFlux: align = Align::Right; break;
+            case kFlux: align = TextAlign::Right; break;
             case kPower: break;
             case kTemp: x += pw / 10; break;
             case kEff: x += t ? 2 * pw / 10 : pw / 10; break;

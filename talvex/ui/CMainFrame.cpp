@@ -373,9 +373,9 @@ QPixmap CMainFrame::SplashBitmap() {
     g.setColorAt(1, QColor(0, 150, 200));
     p.fillRect(pm.rect(), g);
     p.setPen(Qt::white);
-    p.setFont(PinnedFont(34, QFont::Bold));
+    p.setFont(orva::PinnedFont(QStringLiteral("MS Sans Serif"), -34, 700));
     p.drawText(QRect(0, 60, 480, 50), Qt::AlignCenter, QStringLiteral("Talvex"));
-    p.setFont(PinnedFont(18));
+    p.setFont(orva::PinnedFont(QStringLiteral("MS Sans Serif"), -18));
     p.drawText(QRect(0, 120, 480, 30), Qt::AlignCenter, T("光电变化曲线分析软件", "Photoelectric change analysis"));
     p.drawText(QRect(0, 200, 480, 30), Qt::AlignCenter, QStringLiteral("V1.47"));
     return pm;

@@ -2,13 +2,14 @@
 
 #include "CLMView.h"
 #include "CMainFrame.h"
-#include "CSplashWindow.h"
 #include "platform/message.h"
 #include "platform/profile.h"
 #include "platform/langfile.h"
 #include "talvex/LanguageFile.h"
 #include "talvex/SingleInstance.h"
 #include "talvex/TalvexGlobals.h"
+#include "ui/SplashWindow.h"
+#include "ui/UiLanguage.h"
 
 namespace talvex {
 
@@ -25,6 +26,7 @@ bool CTalvexApp::InitInstance(const QStringList& args, bool showSplash) {
     }
     CSplashWindow::EnableSplash(showSplash);
     g_bEnglish = StartLanguage(ReadLanguageFile(), platform::SystemLanguageIsChinese());
+    orva::BindUiLanguage(&g_bEnglish);  // the shared controls speak it too
     m_pProfile = std::make_unique<platform::Profile>(platform::Profile::ForRegistry(kProfileKey, kAppTitle));
 
     m_pFrame = std::make_unique<CMainFrame>(*m_pProfile);

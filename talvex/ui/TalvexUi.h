@@ -1,11 +1,12 @@
 #pragma once
 // What Talvex's windows share: the text of a (Chinese, English) pair in the
-// interface language, the pinned font of the plot, the OK and Cancel buttons
+// interface language, the font of the plot, the OK and Cancel buttons
 // of a dialog, and the row tables that build a form's controls.
 #include <QFont>
 #include <QString>
 
 #include "talvex/TalvexGlobals.h"
+#include "ui/DrawText.h"
 
 class QDialog;
 class QDialogButtonBox;
@@ -14,14 +15,8 @@ namespace talvex {
 
 inline QString T(const char* zh, const char* en) { return QString::fromUtf8(g_bEnglish ? en : zh); }
 
-// A family the setup installs, so the drawings measure the same everywhere.
-inline QFont PinnedFont(int pixelSize, int weight = 400) {
-    QFont f(QStringLiteral("Noto Sans CJK SC"));
-    f.setPixelSize(pixelSize < 1 ? 1 : pixelSize);
-    f.setWeight(QFont::Weight(weight));
-    return f;
-}
-inline QFont PlotFont() { return PinnedFont(12); }
+// The plot's font: pinned families, so the drawing measures the same everywhere.
+inline QFont PlotFont() { return orva::DefaultGuiFont(); }
 
 // OK (id 1, default) and Cancel (id 2) wired to the dialog's accept and reject.
 QDialogButtonBox* OkCancelButtons(QDialog* dlg);

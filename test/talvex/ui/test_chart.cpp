@@ -186,6 +186,7 @@ TEST_F(ChartTest, ScreenshotsInBothLanguages) {
     Series(1200);
     for (int i = 0; i < 1200; ++i) g_fFlux[i] = 900.0f * (1.0f - std::exp(-i / 120.0f));
     chart.m_nInterval = 1;
+    chart.m_nWindow = 1251;  // the whole rise in view
     for (int english : {0, 1}) {
         g_bEnglish = english;
         chart.resize(1000, 700);

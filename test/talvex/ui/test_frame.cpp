@@ -15,7 +15,7 @@
 #include "CChartStatic.h"
 #include "CLMView.h"
 #include "CMainFrame.h"
-#include "CSplashWindow.h"
+#include "ui/SplashWindow.h"
 #include "CTalvexApp.h"
 #include "platform/appdir.h"
 #include "platform/profile.h"
