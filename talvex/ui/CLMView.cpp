@@ -11,6 +11,7 @@
 #include <QResizeEvent>
 #include <algorithm>
 #include <array>
+#include <utility>
 #include <vector>
 
 #include "CChartStatic.h"
@@ -223,22 +224,21 @@ void CLMView::OnJudgeBasis() {
 }
 
 void CLMView::OnTestInfo() {
+    // The document's texts and the dialog's fields, pair by pair.
+    using Text = std::pair<std::string CLMDoc::*, std::string CTestInfoDlg::*>;
+    static const Text kTexts[] = {
+        {&CLMDoc::m_strDate, &CTestInfoDlg::m_strDate},
+        {&CLMDoc::m_strModel, &CTestInfoDlg::m_strModel},
+        {&CLMDoc::m_strNumber, &CTestInfoDlg::m_strNumber},
+        {&CLMDoc::m_strRemark, &CTestInfoDlg::m_strRemark},
+        {&CLMDoc::m_strTester, &CTestInfoDlg::m_strTester},
+        {&CLMDoc::m_strTemperature, &CTestInfoDlg::m_strTemperature},
+        {&CLMDoc::m_strHumidity, &CTestInfoDlg::m_strHumidity},
+    };
     CTestInfoDlg dlg(this);
-    dlg.m_strDate = m_doc.m_strDate;
-    dlg.m_strModel = m_doc.m_strModel;
-    dlg.m_strNumber = m_doc.m_strNumber;
-    dlg.m_strRemark = m_doc.m_strRemark;
-    dlg.m_strTester = m_doc.m_strTester;
-    dlg.m_strTemperature = m_doc.m_strTemperature;
-    dlg.m_strHumidity = m_doc.m_strHumidity;
+    for (const auto& [doc, field] : kTexts) dlg.*field = m_doc.*doc;
     if (dlg.exec() != QDialog::Accepted) return;  // Cancel: the texts stay as they were
-    m_doc.m_strDate = dlg.m_strDate;
-    m_doc.m_strModel = dlg.m_strModel;
-    m_doc.m_strNumber = dlg.m_strNumber;
-    m_doc.m_strRemark = dlg.m_strRemark;
-    m_doc.m_strTester = dlg.m_strTester;
-    m_doc.m_strTemperature = dlg.m_strTemperature;
-    m_doc.m_strHumidity = dlg.m_strHumidity;
+    for (const auto& [doc, field] : kTexts) m_doc.*doc = dlg.*field;
 }
 
 void CLMView::OnCurveSwitch() {
