@@ -1,0 +1,238 @@
+// Every number CC_CalcColor gives stays what it was: the full record, the
+// result and the discrimination index of a set of spectra and given
+// chromaticities, compared bit for bit with values recorded from the
+// straightforward calculation (calc_color_golden.txt, floats as their bit patterns).
+//
+// To record the file again (only when a change of the numbers is intended), run
+//   ORVA_TRISTIM_GOLDEN_OUT=<file> test_tristim --gtest_filter='TristimGolden.*'
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ColorCalculator.h"
+#include "Tristim.h"
+
+namespace {
+
+const std::string kApp = ORVA_APPDIR;
+const std::string kCie = std::string(ORVA_SOURCE_DIR) + "data/cie/";
+const std::string kGolden = std::string(ORVA_SOURCE_DIR) + "test/libs/tristim/calc_color_golden.txt";
+
+struct Case {
+    std::string name;
+    std::vector<float> wl, s;
+    int useXY = 0;
+    float x = 0, y = 0;
+};
+
+std::vector<float> Range(double from, double to, double step) {
+    std::vector<float> wl;
+    for (double w = from; w <= to + 1e-9; w += step) wl.push_back(float(w));
+    return wl;
+}
+
+Case Make(std::string name, double from, double to, double step, const std::function<double(double)>& f) {
+    Case c{std::move(name), Range(from, to, step), {}};
+    for (float w : c.wl) c.s.push_back(float(f(w)));
+    return c;
+}
+
+Case LoadCsv(const std::string& file) {
+    Case c{file, {}, {}};
+    std::ifstream in(kCie + file);
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        const auto comma = line.find(',');
+        if (comma == std::string::npos) continue;
+        double a = 0, b = 0;
+        std::from_chars(line.data(), line.data() + comma, a);
+        std::from_chars(line.data() + comma + 1, line.data() + line.size(), b);
+        c.wl.push_back(float(a));
+        c.s.push_back(float(b));
+    }
+    return c;
+}
+
+// A number for a case name, the same under any locale.
+std::string Num(double v) {
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+double Planck(double nm, double T) {
+    const double lam = nm * 1e-9;
+    return 3.74177e-16 * std::pow(lam, -5) / (std::exp(1.4388e-2 / (lam * T)) - 1) /
+           (3.74177e-16 * std::pow(560e-9, -5) / (std::exp(1.4388e-2 / (560e-9 * T)) - 1));
+}
+double Gauss(double nm, double centre, double width) { return std::exp(-0.5 * std::pow((nm - centre) / width, 2)); }
+
+// x, y of the Planckian radiator at T moved by duv along v, from the test's own
+// sums over the loaded 5 nm tables (so the points do not depend on the library).
+void LocusPoint(double T, double dv, float& x, float& y) {
+    const auto& t = TheCalculator().T();
+    double X = 0, Y = 0, Z = 0;
+    for (int k = 0; k < 81; ++k) {
+        const double M = Planck(380 + 5 * k, T);
+        X += M * t.x5[k];
+        Y += M * t.y5[k];
+        Z += M * t.z5[k];
+    }
+    const double cx = X / (X + Y + Z), cy = Y / (X + Y + Z);
+    const double u = 4 * cx / (-2 * cx + 12 * cy + 3), v = 6 * cy / (-2 * cx + 12 * cy + 3) + dv;
+    const double d = 2 * u - 8 * v + 4;
+    x = float(3 * u / d);
+    y = float(2 * v / d);
+}
+
+std::vector<Case> Cases() {
+    std::vector<Case> cases;
+    for (const char* f : {"illuminant_A.csv", "illuminant_D65.csv", "illuminant_FL2.csv", "illuminant_FL7.csv"})
+        cases.push_back(LoadCsv(f));
+    const double temps[] = {1200, 1999.5, 2000, 2001.3, 2400, 2856, 3300, 3999.2, 4000, 4000.6,
+                            4500, 5000, 5000.5, 5500, 6500, 8000, 10000, 15000, 25000, 50000};
+    for (double T : temps) {
+        const std::string t = Num(T);
+        cases.push_back(Make("planck5_" + t, 380, 780, 5, [T](double w) { return Planck(w, T); }));
+        cases.push_back(Make("planck1_" + t, 360, 830, 1, [T](double w) { return Planck(w, T); }));
+    }
+    for (double T : {2700.0, 3500.0, 6500.0})
+        cases.push_back(Make("planck401_" + Num(T), 380, 780, 1, [T](double w) { return Planck(w, T); }));
+
+    auto warm = [](double w) { return 0.35 * Gauss(w, 450, 10) + Gauss(w, 600, 50); };
+    auto cool = [](double w) { return Gauss(w, 455, 9) + 0.8 * Gauss(w, 555, 45); };
+    cases.push_back(Make("warm_led5", 380, 780, 5, warm));
+    cases.push_back(Make("warm_led1", 360, 830, 1, warm));
+    cases.push_back(Make("cool_led1", 360, 830, 1, cool));
+    cases.push_back(Make("cool_led2nm", 380, 780, 2, cool));
+    cases.push_back(Make("cool_led_half_nm", 379, 781, 0.5, cool));
+    for (double centre : {400.0, 470.0, 505.0, 530.0, 575.0, 620.0, 700.0})
+        cases.push_back(Make("line_" + Num(centre), 360, 830, 1,
+                             [centre](double w) { return Gauss(w, centre, 3); }));
+    cases.push_back(Make("purple", 380, 780, 5, [](double w) { return Gauss(w, 420, 15) + Gauss(w, 660, 20); }));
+    cases.push_back(Make("ramp_400_700", 400, 700, 5, [](double w) { return 1 + (w - 400) / 100; }));
+    cases.push_back(Make("ramp_390_770_1nm", 390, 770, 1, [](double w) { return 2 + (w - 390) / 10; }));
+    cases.push_back(Make("triangle", 400, 700, 1, [](double w) { return std::max(0.0, 50 - std::fabs(w - 550)); }));
+    cases.push_back(Make("ramp_500_600", 500, 600, 5, [](double w) { return w - 490; }));
+    cases.push_back(Make("noisy1", 360, 830, 1, [](double w) { return Planck(w, 3000) + 0.01 * std::sin(w); }));
+    cases.push_back(Case{"extended_only", {398, 400, 402}, {1, 0, 1}});
+    cases.push_back(Case{"twin", {500, 501, 502, 503, 504}, {0, 1, 0, 1, 0}});
+    cases.push_back(Case{"backwards", {600, 550, 500}, {1, 2, 1}});
+    cases.push_back(Make("zero", 380, 780, 5, [](double) { return 0.0; }));
+
+    // Given chromaticities with a flat spectrum: a grid over the diagram, the
+    // white point, and points on and beside the Planckian locus.
+    const Case flat = Make("flat", 380, 780, 5, [](double) { return 1.0; });
+    auto given = [&](const std::string& name, float x, float y) {
+        Case c = flat;
+        c.name = name;
+        c.useXY = 1;
+        c.x = x;
+        c.y = y;
+        cases.push_back(c);
+    };
+    for (int i = 1; i <= 7; ++i)
+        for (int j = 1; j <= 8; ++j) given("grid_" + std::to_string(i) + "_" + std::to_string(j), 0.1f * i, 0.1f * j);
+    given("white", 0.333333f, 0.333333f);
+    given("white_x", 0.333333f, 0.42f);
+    given("white_y", 0.25f, 0.333333f);
+    const double locusTemps[] = {1000, 1500,   1999.97, 2000.04, 2000.5, 2100.25, 2345.67, 2600.05, 2856,
+                                 2999.95, 3000.3, 3333.33, 3600.75, 3899.9, 3999.96, 4000.04, 4200,  4999.7,
+                                 5000.2,  5600,  6504,    7000,    7000.5, 9000,    10000.4, 12000, 24990,
+                                 25000,   25011, 40000,   70000,   99990};
+    for (double T : locusTemps)
+        for (double dv : {0.0, 0.004, -0.004}) {
+            float x, y;
+            LocusPoint(T, dv, x, y);
+            given("locus_" + Num(T) + "_" + Num(dv), x, y);
+        }
+    // The recomputation after a chromaticity correction: 401 ones at 5 nm steps from 380 nm.
+    Case engine{"engine", {}, std::vector<float>(401, 1.0f), 1};
+    for (int i = 0; i < 401; ++i) engine.wl.push_back(380.0f + 5.0f * i);
+    for (double T : {2200.0, 2856.0, 3800.0, 5000.0, 6500.0, 18000.0}) {
+        Case c = engine;
+        c.name = "engine_" + Num(T);
+        LocusPoint(T, 0.001, c.x, c.y);
+        cases.push_back(c);
+    }
+    return cases;
+}
+
+uint32_t Bits(float f) {
+    uint32_t b;
+    std::memcpy(&b, &f, 4);
+    return b;
+}
+
+// One line: name, result, discrimination index, the 30 fields.
+std::string Line(const Case& c, int rc, float cdi, const CC_ColorResult& r) {
+    std::ostringstream out;
+    char buf[16];
+    out << c.name << ' ' << rc;
+    std::snprintf(buf, sizeof buf, " %08x", unsigned(Bits(cdi)));
+    out << buf;
+    for (float f : r.f) {
+        std::snprintf(buf, sizeof buf, " %08x", unsigned(Bits(f)));
+        out << buf;
+    }
+    return out.str();
+}
+
+const char* const kFieldNames[33] = {"name", "result", "CDI", "x",   "y",   "u",   "v",   "Tc",  "duv", "ld", "pur",
+                                     "lp",   "hw",     "lc",  "Ra",  "R1",  "R2",  "R3",  "R4",  "R5",  "R6", "R7",
+                                     "R8",   "R9",     "R10", "R11", "R12", "R13", "R14", "R15", "red", "green", "blue"};
+
+std::vector<std::string> Words(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> w;
+    for (std::string s; in >> s;) w.push_back(s);
+    return w;
+}
+
+}  // namespace
+
+TEST(TristimGolden, EveryNumberStaysAsRecorded) {
+    std::string c1, c2;
+    ASSERT_TRUE(CC_ReadCallerCodes(kApp, &c1, &c2));
+    ASSERT_EQ(CC_Init(c1, c2, kApp), 1);
+
+    std::vector<std::string> lines;
+    for (const Case& c : Cases()) {
+        std::vector<float> wl = c.wl, s = c.s;
+        CC_ColorResult r;
+        for (float& f : r.f) f = -999.0f;
+        const int rc = CC_CalcColor(wl.data(), s.data(), int(wl.size()), &r, c.useXY, c.x, c.y);
+        lines.push_back(Line(c, rc, CC_GetCDI(), r));
+    }
+
+    if (const char* out = std::getenv("ORVA_TRISTIM_GOLDEN_OUT")) {
+        std::ofstream f(out, std::ios::binary);
+        for (const auto& l : lines) f << l << '\n';
+        ASSERT_TRUE(f.good());
+        GTEST_SKIP() << "recorded " << lines.size() << " cases to " << out;
+    }
+
+    std::ifstream in(kGolden);
+    ASSERT_TRUE(in) << kGolden;
+    std::vector<std::string> golden;
+    for (std::string l; std::getline(in, l);)
+        if (!l.empty()) golden.push_back(l);
+    ASSERT_EQ(golden.size(), lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const auto want = Words(golden[i]), got = Words(lines[i]);
+        ASSERT_EQ(want.size(), 33u) << golden[i];
+        ASSERT_EQ(got.size(), 33u);
+        for (size_t k = 0; k < 33; ++k) EXPECT_EQ(got[k], want[k]) << want[0] << ": " << kFieldNames[k];
+    }
+}
