@@ -27,23 +27,37 @@ constexpr size_t kXyzBytes = 11300;
 // The interpolation rule, walked along increasing x: the segment index only moves
 // forward, so a whole grid costs one pass over the table. For increasing xt it
 // picks the same segment as a search from the start (first i in 1..n-2 with
-// x <= xt[i], else n-1): the end segments are extended.
+// x <= xt[i], else n-1): the end segments are extended. The segment's ends are
+// kept in double precision while the walk stays in it, and at its right end the
+// fraction (x - x0) / (x1 - x0) is 1 without dividing, as the division gives
+// exactly 1 there whenever x1 - x0 is finite and not 0.
 template <typename T>
 class Walker {
 public:
-    Walker(const T* xt, const T* yt, int n) : m_xt(xt), m_yt(yt), m_n(n) {}
+    Walker(const T* xt, const T* yt, int n) : m_xt(xt), m_yt(yt), m_n(n) { Load(); }
     double At(double x) {
+        const int from = m_i;
         while (m_i <= m_n - 2 && x > double(m_xt[m_i])) ++m_i;
-        const double x0 = m_xt[m_i - 1], x1 = m_xt[m_i];
-        const double y0 = m_yt[m_i - 1], y1 = m_yt[m_i];
-        return y0 + (x - x0) / (x1 - x0) * (y1 - y0);
+        if (m_i != from) Load();
+        const double t = (x == m_x1 && m_unit) ? 1.0 : (x - m_x0) / m_dx;
+        return m_y0 + t * m_dy;
     }
 
 private:
+    void Load() {
+        m_x0 = m_xt[m_i - 1];
+        m_x1 = m_xt[m_i];
+        m_y0 = m_yt[m_i - 1];
+        m_dx = m_x1 - m_x0;
+        m_dy = double(m_yt[m_i]) - m_y0;
+        m_unit = m_dx != 0 && std::isfinite(m_dx);
+    }
     const T* m_xt;
     const T* m_yt;
     int m_n;
     int m_i = 1;
+    double m_x0 = 0, m_x1 = 0, m_y0 = 0, m_dx = 0, m_dy = 0;
+    bool m_unit = false;
 };
 
 double U1960(double x, double y) { return 4 * x / (-2 * x + 12 * y + 3); }
@@ -72,6 +86,11 @@ CColorCalculator::CColorCalculator()
     : m_planckT(kPlanckCapacity, 0.0),
       m_planckU(kPlanckCapacity, 0.0),
       m_planckV(kPlanckCapacity, 0.0),
+      m_fineT(kFineCount, 0.0),
+      m_fineU(kFineCount, 0.0),
+      m_fineV(kFineCount, 0.0),
+      m_tcs(),
+      m_cmf(),
       m_t(new Tables()) {
     for (int k = 0; k < kGrid5; ++k) {
         const double lam = (380 + 5 * k) * std::pow(10.0, -9.0);
@@ -224,17 +243,31 @@ void CColorCalculator::BuildPlanckTable() {
     int n = 0;
     for (int T = 1000; T <= 100000 && n < kPlanckCapacity; T += (T < 25000 ? 1 : 20)) m_planckT[n++] = T;
     m_nPlanck = n;
+    // The temperatures the refinement tries, written as it computes them: entry
+    // 10 (Tc - kFineFrom) + i is Tc - 1 + 0.1 i. Each entry is reached from up to
+    // three table temperatures, which all give this same value.
+    for (int j = 0; j < kFineCount; ++j) {
+        const int Tc = kFineFrom + std::min(j / 10, kFineTo - kFineFrom);
+        m_fineT[j] = (Tc - 1) + 0.1 * (j - 10 * (Tc - kFineFrom));
+    }
 
-    // Every entry stands alone, so the 27751 × 81 exponentials are shared out among
-    // a few threads; the entries come out the same as in one pass.
-    auto build = [this](int from, int to) {
-        for (int i = from; i < to; ++i) PlanckUV(m_planckT[i], m_planckU[i], m_planckV[i]);
+    // Every entry of both tables stands alone, so the (27751 + 20011) × 81
+    // exponentials are shared out among a few threads; the entries come out the
+    // same as in one pass.
+    auto build = [this, n](int from, int to) {
+        for (int i = from; i < to; ++i) {
+            if (i < n)
+                PlanckUV(m_planckT[i], m_planckU[i], m_planckV[i]);
+            else
+                PlanckUV(m_fineT[i - n], m_fineU[i - n], m_fineV[i - n]);
+        }
     };
+    const int total = n + kFineCount;
     const int workers = int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
     std::vector<std::thread> threads;
     int done = 0;
     for (int w = 1; w < workers; ++w) {
-        const int from = n * (w - 1) / workers, to = n * w / workers;
+        const int from = total * (w - 1) / workers, to = total * w / workers;
         try {
             threads.emplace_back(build, from, to);
         } catch (const std::system_error&) {
@@ -242,8 +275,9 @@ void CColorCalculator::BuildPlanckTable() {
         }
         done = to;
     }
-    build(done, n);
+    build(done, total);
     for (auto& t : threads) t.join();
+    PrepareSamples();
 }
 
 // ---------------------------------------------------------------------------
@@ -308,11 +342,13 @@ void CColorCalculator::RenderingSpectrum(const float* wl, const float* spec, int
     const bool byPosition = d0 > -1e7 && d0 < 1e7;  // also false for NaN
     const long j0 = byPosition ? long(d0) : 0;
     double s[kGrid1];
+    // Samples held: m from mLo to mHi.
+    const int mLo = byPosition ? int(std::clamp(-j0, 0L, long(kGrid1))) : kGrid1;
+    const int mHi = byPosition ? int(std::clamp(n - 1 - j0, long(mLo) - 1, long(kGrid1) - 1)) : kGrid1 - 1;
     Walker<float> w(wl, spec, n);
-    for (int m = 0; m < kGrid1; ++m) {
-        const long j = j0 + m;
-        s[m] = (byPosition && j >= 0 && j < n) ? double(spec[j]) : w.At(380 + m);
-    }
+    for (int m = 0; m < mLo; ++m) s[m] = w.At(380 + m);
+    for (int m = mLo; m <= mHi; ++m) s[m] = spec[j0 + m];
+    for (int m = mHi + 1; m < kGrid1; ++m) s[m] = w.At(380 + m);
     TriangularReduce(s, S);
 }
 
@@ -347,46 +383,93 @@ void CColorCalculator::CalcDominant(double x, double y, double& ld, double& puri
     double wx = 0.333333, wy = 0.333333;
     if (float(x) == float(wx) && float(y) == float(wy)) wx -= 0.0001;
 
-    // The line through W and C; distances are perpendicular to it.
+    // The line through W and C; distances are perpendicular to it: |k lx - ly + b|
+    // divided by the norm of (k, -1). The walks compare the undivided distances and
+    // divide only where a point may be nearer than the best so far: division by
+    // one positive number never reverses the order of two values, so a point that
+    // is not nearer undivided is not nearer divided either.
     const bool vertical = (x == wx);
     const bool horizontal = !vertical && (y == wy);
     const double k = vertical ? 0 : (y - wy) / (x - wx);
     const double b = wy - k * wx;
     const double norm = std::sqrt(k * k + 1);
-    auto distance = [&](int i) {
-        const double lx = t.locusX[i], ly = t.locusY[i];
-        if (vertical) return std::fabs(lx - wx);
-        if (horizontal) return std::fabs(ly - wy);
-        return std::fabs(k * lx - ly + b) / norm;
-    };
-    auto candidate = [&](int i) {
-        return (wx - t.locusX[i]) * (wx - x) >= 0 && (wy - t.locusY[i]) * (wy - y) >= 0;
+    const bool divide = !vertical && !horizontal;
+    // The undivided distance as |A lx + B ly + C|: |lx - wx| for a vertical line,
+    // |ly - wy| for a horizontal one, |k lx - ly + b| otherwise, to the last bit.
+    const double A = vertical ? 1 : horizontal ? 0 : k;
+    const double B = vertical ? 0 : horizontal ? 1 : -1;
+    const double C = vertical ? -wx : horizontal ? -wy : b;
+    const double sx = wx - x, sy = wy - y;
+    const float* LX = t.locusX;
+    const float* LY = t.locusY;
+    double best = 100, bestRaw = INFINITY;
+    int bestIdx = -1;
+    // True when locus point i is a candidate nearer than the best so far; it becomes the best.
+    auto nearer = [&](int i) {
+        const double lx = LX[i], ly = LY[i];
+        const double raw = std::fabs(A * lx + B * ly + C);
+        if (!(raw < bestRaw)) return false;
+        if (!((wx - lx) * sx >= 0 && (wy - ly) * sy >= 0)) return false;  // not on C's side of W
+        const double d = divide ? raw / norm : raw;
+        if (!(d < best)) return false;
+        best = d;
+        bestRaw = raw;
+        bestIdx = i;
+        return true;
     };
 
-    double best = 100;
-    int bestIdx = -1;
     ld = 0;
-    for (int i = 0; i < kLocus; i += 500) {
-        if (!candidate(i)) continue;
-        const double d = distance(i);
-        if (d < best) {
-            best = d;
-            bestIdx = i;
-            ld = 380 + 5 * (i / 500);
-        }
-    }
+    for (int i = 0; i < kLocus; i += 500)
+        if (nearer(i)) ld = 380 + 5 * (i / 500);
     if (bestIdx < 0) {  // no locus point on C's side of W
         purity = 0;
         return;
     }
+    // Fine pass. Walking the range in order and taking each candidate strictly
+    // nearer than the best so far ends on the first candidate of the least divided
+    // distance, when that is less than the coarse best (else nothing is taken).
+    // The least divided distance is the least undivided one divided, so one walk
+    // finds that and a second its first candidate, dividing only where the
+    // undivided distance is within rounding of the least.
+    //
+    // Neighbouring locus points differ by at most m_locusStepX in x and
+    // m_locusStepY in y, so the undivided distance changes by at most L from one
+    // to the next, and E bounds its rounding: a point at distance r shows that the
+    // next (r - E - limit) / L points are farther than limit, and both walks step
+    // over them.
     const int from = std::max(bestIdx - 500, 0), to = std::min(bestIdx + 500, kLocus - 1);
+    const double L = (std::fabs(A) * m_locusStepX + std::fabs(B) * m_locusStepY) * (1 + 1e-9);
+    const double E = 1e-13 * ((std::fabs(A) + std::fabs(B)) * m_locusMax + std::fabs(C));
+    auto farther = [&](double raw, double limit) {
+        const double q = (raw - E - limit) / L * (1 - 1e-9);
+        return q >= 1 ? int(std::min(q, 1e6)) : 0;  // also 0 for NaN
+    };
+    auto rawAt = [&](int i, bool& candidate) {
+        const double lx = LX[i], ly = LY[i];
+        candidate = (wx - lx) * sx >= 0 && (wy - ly) * sy >= 0;
+        return std::fabs(A * lx + B * ly + C);
+    };
+    double minRaw = bestRaw;
     for (int i = from; i <= to; ++i) {
-        if (!candidate(i)) continue;
-        const double d = distance(i);
-        if (d < best) {
-            best = d;
-            bestIdx = i;
-            ld = 380 + 0.01 * i;
+        bool candidate;
+        const double raw = rawAt(i, candidate);
+        if (candidate && raw < minRaw) minRaw = raw;
+        i += farther(raw, minRaw);
+    }
+    const double least = divide ? minRaw / norm : minRaw;
+    if (least < best) {
+        // Beyond this no undivided distance divides to the least (the second
+        // term for quotients that would fall below the smallest double).
+        const double within = minRaw * (1 + 1e-12) + (divide ? norm * 1e-300 : 0);
+        for (int i = from; i <= to; ++i) {
+            bool candidate;
+            const double raw = rawAt(i, candidate);
+            if (candidate && raw <= within && (divide ? raw / norm : raw) == least) {
+                bestIdx = i;
+                ld = 380 + 0.01 * i;
+                break;
+            }
+            i += farther(raw, within);
         }
     }
     const double lx = t.locusX[bestIdx] - wx, ly = t.locusY[bestIdx] - wy;
@@ -396,6 +479,248 @@ void CColorCalculator::CalcDominant(double x, double y, double& ld, double& puri
     if (purity > 100) purity = 100;
 }
 
+void CColorCalculator::Refine(double u, double v, double& Tc, double& uc, double& vc) const {
+    double best = 1000;
+    const double base = Tc - 1;
+    const double T0 = Tc;
+    const int j0 = T0 >= kFineFrom && T0 <= kFineTo ? 10 * (int(T0) - kFineFrom) : -kFineCount;
+    for (int i = 0; i < kFineSteps; ++i) {
+        const double Ti = base + 0.1 * i;
+        const int j = j0 + i;
+        double ui, vi;
+        if (j >= 0 && j < kFineCount && m_fineT[j] == Ti) {
+            ui = m_fineU[j];
+            vi = m_fineV[j];
+        } else {
+            PlanckUV(Ti, ui, vi);  // a temperature the table does not hold
+        }
+        const double d = (v - vi) * (v - vi) + (u - ui) * (u - ui);
+        if (d < best) {
+            best = d;
+            Tc = Ti;
+            uc = ui;
+            vc = vi;
+        }
+    }
+}
+
+void CColorCalculator::Temperature(double u, double v, double& Tc, int& entry, double& uc, double& vc,
+                                   double& duv) const {
+    // Tc by bisection over the Planckian table, refined in 0.1 K steps between 2000 and 4000 K.
+    entry = SearchPlanck(u, v);
+    Tc = m_planckT[entry];
+    uc = m_planckU[entry];
+    vc = m_planckV[entry];
+    if (Tc > 2000 && Tc <= 4000) Refine(u, v, Tc, uc, vc);
+    // duv, negative on the side of larger u.
+    duv = std::sqrt((uc - u) * (uc - u) + (vc - v) * (vc - v));
+    if (u > uc) duv = -duv;
+}
+
+void CColorCalculator::Samples(const double* S, const double* P, SampleSums& r) const {
+    // Sample by sample the sums run over the wavelengths in order; two samples at
+    // a time (the zero 16th column costs nothing) keep their sums in registers.
+    Pair S2[kGrid5], P2[kGrid5];
+    for (int k = 0; k < kGrid5; ++k) {
+        S2[k] = Pair{S[k], S[k]};
+        P2[k] = Pair{P[k], P[k]};
+    }
+    for (int i = 0; i < 16; i += 2) {
+        Pair Xk = {0, 0}, Yk = Xk, Zk = Xk, Xr = Xk, Yr = Xk, Zr = Xk;
+        for (int k = 0; k < kGrid5; ++k) {
+            const Pair R = m_tcs[k][i / 2];
+            const Pair rs = R * S2[k];
+            const Pair rp = R * P2[k];
+            Xk += m_cmf[k][0] * rs;
+            Yk += m_cmf[k][1] * rs;
+            Zk += m_cmf[k][2] * rs;
+            Xr += m_cmf[k][0] * rp;
+            Yr += m_cmf[k][1] * rp;
+            Zr += m_cmf[k][2] * rp;
+        }
+        std::memcpy(&r.Xk[i], &Xk, sizeof Xk);
+        std::memcpy(&r.Yk[i], &Yk, sizeof Yk);
+        std::memcpy(&r.Zk[i], &Zk, sizeof Zk);
+        std::memcpy(&r.Xr[i], &Xr, sizeof Xr);
+        std::memcpy(&r.Yr[i], &Yr, sizeof Yr);
+        std::memcpy(&r.Zr[i], &Zr, sizeof Zr);
+    }
+}
+
+float CColorCalculator::DiscriminationIndex(const double* uk, const double* vk) {
+    // Area of the polygon of samples 1..8.
+    double a = 0;
+    for (int i = 0; i < 8; ++i) {
+        const int j = (i + 1) % 8;
+        a += uk[i] * vk[j] - uk[j] * vk[i];
+    }
+    return float(std::fabs(a / 2) * 200 * 100);
+}
+
+namespace {
+// Sample chromaticities under the test source: the sums times its factor kt.
+void TestChromaticity(double Xk, double Yk, double Zk, double kt, double& u, double& v) {
+    Xk *= kt, Yk *= kt, Zk *= kt;
+    const double dk = Xk + 15 * Yk + 3 * Zk;
+    u = 4 * Xk / dk;
+    v = 6 * Yk / dk;
+}
+}  // namespace
+
+void CColorCalculator::PrepareSamples() {
+    const Tables& t = *m_t;
+    // The locus bounds of the dominant-wavelength walk. A NaN in the tables makes
+    // them NaN, and the walk then steps over nothing.
+    auto larger = [](double a, double b) { return a > b || a != a ? a : b; };
+    m_locusStepX = m_locusStepY = 0;
+    m_locusMax = std::max(std::fabs(t.locusX[0]), std::fabs(t.locusY[0]));
+    for (int i = 1; i < kLocus; ++i) {
+        m_locusStepX = larger(std::fabs(double(t.locusX[i]) - t.locusX[i - 1]), m_locusStepX);
+        m_locusStepY = larger(std::fabs(double(t.locusY[i]) - t.locusY[i - 1]), m_locusStepY);
+        m_locusMax = larger(std::max(std::fabs(t.locusX[i]), std::fabs(t.locusY[i])), m_locusMax);
+    }
+    for (int k = 0; k < kGrid5; ++k) {
+        for (int i = 0; i < 16; i += 2) {
+            m_tcs[k][i / 2] = Pair{t.tcs[k][i], i + 1 < kSamples ? t.tcs[k][i + 1] : 0.0f};
+        }
+        m_cmf[k][0] = Pair{t.x5[k], t.x5[k]};
+        m_cmf[k][1] = Pair{t.y5[k], t.y5[k]};
+        m_cmf[k][2] = Pair{t.z5[k], t.z5[k]};
+    }
+    // The index of a flat spectrum, which the chromaticity-only calculation leaves.
+    double S[kGrid5], ySum = 0;
+    for (int k = 0; k < kGrid5; ++k) {
+        S[k] = 1;
+        ySum += t.y5[k] * S[k];
+    }
+    const double kt = ySum > 0 ? 100 / ySum : 100;
+    SampleSums sums;
+    Samples(S, S, sums);
+    double uk[8], vk[8];
+    for (int i = 0; i < 8; ++i) TestChromaticity(sums.Xk[i], sums.Yk[i], sums.Zk[i], kt, uk[i], vk[i]);
+    m_flatCDI = DiscriminationIndex(uk, vk);
+}
+
+namespace {
+// Peak wavelength and half width of the input samples.
+void PeakAndHalfWidth(const float* wl, const float* s, int n, float* f) {
+    // The first largest value: a value replaces the running maximum (from 0) only
+    // when strictly greater, so the peak is the first sample equal to the largest
+    // of 0 and the values. The largest is found four samples at a time.
+    typedef float Four __attribute__((vector_size(16)));
+    Four m4 = {0, 0, 0, 0};
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        Four v;
+        std::memcpy(&v, s + i, sizeof v);
+        m4 = v > m4 ? v : m4;
+    }
+    float max = 0;
+    for (int l = 0; l < 4; ++l) max = m4[l] > max ? m4[l] : max;
+    for (; i < n; ++i) max = s[i] > max ? s[i] : max;
+    int p = 0;
+    if (max > 0)
+        while (s[p] != max) ++p;
+    const double h = double(max) / 2;
+    double left = wl[0];
+    for (int i = p; i >= 1; --i) {
+        if (s[i] <= h) {
+            left = wl[i] + (double(wl[i + 1]) - wl[i]) * (h - s[i]) / (double(s[i + 1]) - s[i]);
+            break;
+        }
+    }
+    double right = wl[n - 1];
+    for (int i = p; i <= n - 1; ++i) {
+        if (s[i] <= h && i > 0) {
+            const double ds = double(s[i]) - s[i - 1];
+            // Equal neighbours only happen when nothing is positive: no slope to follow.
+            right = ds != 0 ? wl[i - 1] + (h - s[i - 1]) * (double(wl[i]) - wl[i - 1]) / ds : wl[i - 1];
+            break;
+        }
+    }
+    f[CC_LP] = wl[p];
+    f[CC_HW] = float(right - left);
+}
+
+// Room for the values kept along the 1 nm walks (a spectrum from 200 to 1100 nm
+// takes 901); longer walks are walked twice.
+constexpr int kRoom = 2048;
+
+// The input's values at its own wavelengths by the interpolation rule, when the
+// wavelengths run in steps of exactly 1 nm (wl[j] = wl[j-1] + 1 in single
+// precision, as the 1 nm walk of the centroid counts): that walk and the 1 nm
+// grid then land on the samples, where the rule takes the segment ending there
+// with the fraction 1, giving s[j-1] + (s[j] - s[j-1]). False, v untouched, for
+// other input.
+bool UnitStepValues(const float* wl, const float* s, int n, double* v) {
+    if (n > kRoom || !(wl[1] > wl[0] && wl[1] == wl[0] + 1.0f)) return false;
+    typedef float Four __attribute__((vector_size(16)));
+    typedef int Mask __attribute__((vector_size(16)));
+    Mask unit = {-1, -1, -1, -1};
+    int j = 1;
+    for (; j + 4 <= n; j += 4) {
+        Four a, b;
+        std::memcpy(&a, wl + j, sizeof a);
+        std::memcpy(&b, wl + j - 1, sizeof b);
+        unit &= (a > b) & (a == b + 1.0f);
+    }
+    for (; j < n; ++j) unit[0] &= (wl[j] > wl[j - 1]) & (wl[j] == wl[j - 1] + 1.0f) ? -1 : 0;
+    if (!(unit[0] & unit[1] & unit[2] & unit[3])) return false;
+    Walker<float> w(wl, s, n);
+    v[0] = w.At(wl[0]);
+    for (int j = 1; j < n; ++j) v[j] = double(s[j - 1]) + (double(s[j]) - double(s[j - 1]));
+    return true;
+}
+
+// Centroid wavelength: the 1 nm walk where the running sum reaches half the total.
+// The running sums of the first walk are kept, so that the second needs no
+// interpolation (as long as they fit; a longer walk is walked again). atSamples
+// holds the values of UnitStepValues, when the walk is the input's wavelengths.
+float Centroid(const float* wl, const float* s, int n, const double* atSamples) {
+    const float first = wl[0], last = wl[n - 1];
+    float centroid = (first + last) / 2;
+    if (first > last) return centroid;
+    float runs[kRoom];
+    float total = 0;
+    if (atSamples) {
+        for (int j = 0; j < n; ++j) {
+            const double v = atSamples[j];
+            total += v > 0 ? float(v) : 0.0f;
+            runs[j] = total;
+        }
+        for (int j = 0; j < n; ++j)
+            if (runs[j] >= total / 2) return wl[j];
+        return centroid;
+    }
+    int steps = 0;
+    {
+        Walker<float> w(wl, s, n);
+        for (float lam = first; lam <= last; lam += 1.0f) {
+            const double v = w.At(lam);
+            total += v > 0 ? float(v) : 0.0f;
+            if (steps < kRoom) runs[steps] = total;
+            ++steps;
+            if (lam + 1.0f == lam) break;  // beyond single precision's whole numbers
+        }
+    }
+    if (steps <= kRoom) {
+        float lam = first;
+        for (int j = 0; j < steps; ++j, lam += 1.0f)
+            if (runs[j] >= total / 2) return lam;
+        return centroid;
+    }
+    Walker<float> w(wl, s, n);
+    float run = 0;
+    for (float lam = first; lam <= last; lam += 1.0f) {
+        const double v = w.At(lam);
+        run += v > 0 ? float(v) : 0.0f;
+        if (run >= total / 2) return lam;
+        if (lam + 1.0f == lam) break;
+    }
+    return centroid;
+}
+}  // namespace
+
 int CColorCalculator::CalcColor(const float* wl, const float* s, int n, CC_ColorResult* result, int useXY, float gx,
                                 float gy) {
     // The interpolation rule needs three points; fewer leaves the record untouched.
@@ -403,82 +728,41 @@ int CColorCalculator::CalcColor(const float* wl, const float* s, int n, CC_Color
     const Tables& t = *m_t;
     float* f = result->f;
 
-    // 1. Peak wavelength and half width of the input samples.
-    {
-        double max = 0;
-        int p = 0;
-        for (int i = 0; i < n; ++i) {
-            if (s[i] > max) {
-                max = s[i];
-                p = i;
-            }
-        }
-        const double h = max / 2;
-        double left = wl[0];
-        for (int i = p; i >= 1; --i) {
-            if (s[i] <= h) {
-                left = wl[i] + (double(wl[i + 1]) - wl[i]) * (h - s[i]) / (double(s[i + 1]) - s[i]);
-                break;
-            }
-        }
-        double right = wl[n - 1];
-        for (int i = p; i <= n - 1; ++i) {
-            if (s[i] <= h && i > 0) {
-                const double ds = double(s[i]) - s[i - 1];
-                // Equal neighbours only happen when nothing is positive: no slope to follow.
-                right = ds != 0 ? wl[i - 1] + (h - s[i - 1]) * (double(wl[i]) - wl[i - 1]) / ds : wl[i - 1];
-                break;
-            }
-        }
-        f[CC_LP] = wl[p];
-        f[CC_HW] = float(right - left);
-    }
+    // 1./2. Peak wavelength, half width and centroid of the input samples.
+    PeakAndHalfWidth(wl, s, n, f);
+    double atSamples[kRoom];
+    const bool unit = UnitStepValues(wl, s, n, atSamples);
+    f[CC_LC] = Centroid(wl, s, n, unit ? atSamples : nullptr);
 
-    // 2. Centroid wavelength: the 1 nm walk where the running sum reaches half the total.
-    {
-        const float first = wl[0], last = wl[n - 1];
-        float centroid = (first + last) / 2;
-        if (!(first > last)) {
-            float total = 0;
-            {
-                Walker<float> w(wl, s, n);
-                for (float lam = first; lam <= last; lam += 1.0f) {
-                    const double v = w.At(lam);
-                    total += v > 0 ? float(v) : 0.0f;
-                    if (lam + 1.0f == lam) break;  // beyond single precision's whole numbers
-                }
-            }
-            Walker<float> w(wl, s, n);
-            float run = 0;
-            for (float lam = first; lam <= last; lam += 1.0f) {
-                const double v = w.At(lam);
-                run += v > 0 ? float(v) : 0.0f;
-                if (run >= total / 2) {
-                    centroid = lam;
-                    break;
-                }
-                if (lam + 1.0f == lam) break;
-            }
-        }
-        f[CC_LC] = centroid;
-    }
-
-    // 3./4. Resample onto the grid; points outside the input count as zero.
+    // 3./4. Resample onto the grid; points outside the input count as zero. On
+    // the 5 nm grid the values before zeroing are the rendering spectrum.
     const bool grid5 = (wl[1] - wl[0]) > 1.0f;
     const int ng = grid5 ? kGrid5 : kGrid1;
     const int step = grid5 ? 5 : 1;
     double g[kGrid1];
+    double S[kGrid5];
     double gmax = 0;
     {
+        // Input in 1 nm steps from a whole wavelength lies on the grid (its
+        // wavelengths are whole numbers, exactly): there the grid takes the values
+        // of the walk above, grid points kLo..kHi from samples j0 + k.
+        int kLo = ng, kHi = ng - 1;
+        long j0 = 0;
+        if (unit && wl[0] == std::floor(wl[0]) && std::fabs(wl[0]) < 8388608.0f) {
+            j0 = long(380 - wl[0]);
+            kLo = int(std::clamp(-j0, 0L, long(ng)));
+            kHi = int(std::clamp(n - 1 - j0, long(kLo) - 1, long(ng) - 1));
+        }
         Walker<float> w(wl, s, n);
-        for (int k = 0; k < ng; ++k) {
-            g[k] = w.At(380 + step * k);
+        for (int k = 0; k < kLo; ++k) g[k] = w.At(380 + step * k);
+        for (int k = kLo; k <= kHi; ++k) g[k] = atSamples[j0 + k];
+        for (int k = kHi + 1; k < ng; ++k) g[k] = w.At(380 + step * k);
+        for (int k = 0; k < ng; ++k)
             if (g[k] > gmax) gmax = g[k];
-        }
-        for (int k = 0; k < ng; ++k) {
-            const double lam = 380 + step * k;
-            if (lam < wl[0] || lam > wl[n - 1]) g[k] = 0;
-        }
+        if (grid5) std::copy(g, g + kGrid5, S);
+        // The grid points below the first wavelength and above the last.
+        for (int k = 0; k < ng && 380 + step * k < wl[0]; ++k) g[k] = 0;
+        for (int k = ng - 1; k >= 0 && 380 + step * k > wl[n - 1]; --k) g[k] = 0;
     }
     // 5. Nothing positive: no colour.
     if (!(gmax > 0)) {
@@ -506,37 +790,15 @@ int CColorCalculator::CalcColor(const float* wl, const float* s, int n, CC_Color
         c.u = 4.0f * gx / (-2.0f * gx + 12.0f * gy + 3.0f);
         c.v = 6.0f * gy / (-2.0f * gx + 12.0f * gy + 3.0f);
     }
-    const double u = c.u, v = c.v;
 
-    // 8. Tc by bisection over the Planckian table.
-    const int entry = SearchPlanck(u, v);
-    double Tc = m_planckT[entry];
-    double uc = m_planckU[entry], vc = m_planckV[entry];
-    // 9. Refinement in 0.1 K steps between 2000 and 4000 K.
-    if (Tc > 2000 && Tc <= 4000) {
-        double best = 1000;
-        const double base = Tc - 1;
-        for (int i = 0; i <= 20; ++i) {
-            const double Ti = base + 0.1 * i;
-            double ui, vi;
-            PlanckUV(Ti, ui, vi);
-            const double d = (v - vi) * (v - vi) + (u - ui) * (u - ui);
-            if (d < best) {
-                best = d;
-                Tc = Ti;
-                uc = ui;
-                vc = vi;
-            }
-        }
-    }
-    // 10. duv, negative on the side of larger u.
-    double duv = std::sqrt((uc - u) * (uc - u) + (vc - v) * (vc - v));
-    if (u > uc) duv = -duv;
+    // 8.-10. Tc and duv.
+    double Tc, uc, vc, duv;
+    int entry;
+    Temperature(c.u, c.v, Tc, entry, uc, vc, duv);
     f[CC_DUV] = float(duv);
 
     // 11. Rendering spectrum, normalised to its largest value.
-    double S[kGrid5];
-    RenderingSpectrum(wl, s, n, grid5, S);
+    if (!grid5) RenderingSpectrum(wl, s, n, false, S);
     double smax;
     if (grid5) {
         smax = 0;
@@ -551,11 +813,12 @@ int CColorCalculator::CalcColor(const float* wl, const float* s, int n, CC_Color
 
     // 12. Test source chromaticity and colour ratios.
     const XYZ ck = CalcXYZ(S);
+    double ySum = 0;  // also the test normalisation of step 13
     {
-        double total = 0, blue = 0, green = 0, red = 0;
+        double blue = 0, green = 0, red = 0;
         for (int k = 0; k < kGrid5; ++k) {
             const double ys = t.y5[k] * S[k];
-            total += ys;
+            ySum += ys;
             if (k <= 23)
                 blue += ys;  // 380..495 nm
             else if (k <= 43)
@@ -563,18 +826,16 @@ int CColorCalculator::CalcColor(const float* wl, const float* s, int n, CC_Color
             else
                 red += ys;  // 600..780 nm
         }
-        if (total > 0) {
-            f[CC_RED] = float(100 * red / total);
-            f[CC_GREEN] = float(100 * green / total);
-            f[CC_BLUE] = float(100 * blue / total);
+        if (ySum > 0) {
+            f[CC_RED] = float(100 * red / ySum);
+            f[CC_GREEN] = float(100 * green / ySum);
+            f[CC_BLUE] = float(100 * blue / ySum);
         } else {
             f[CC_RED] = f[CC_GREEN] = f[CC_BLUE] = 0;
         }
     }
 
     // 13. Normalisations and the reference illuminant.
-    double ySum = 0;
-    for (int k = 0; k < kGrid5; ++k) ySum += t.y5[k] * S[k];
     const double kt = ySum > 0 ? 100 / ySum : 100;
     double P[kGrid5];
     double ur, vr;
@@ -589,25 +850,14 @@ int CColorCalculator::CalcColor(const float* wl, const float* s, int n, CC_Color
     const double cR = (4 - ur - 10 * vr) / vr, dR = (1.708 * vr + 0.404 - 1.481 * ur) / vr;
 
     // 15. Special colour rendering indices.
+    SampleSums sums;
+    Samples(S, P, sums);
     double Ri[kSamples];
     double uki[kSamples], vki[kSamples];
     for (int i = 0; i < kSamples; ++i) {
-        double Xk = 0, Yk = 0, Zk = 0, Xr = 0, Yr = 0, Zr = 0;
-        for (int k = 0; k < kGrid5; ++k) {
-            const double rs = t.tcs[k][i] * S[k];
-            const double rp = t.tcs[k][i] * P[k];
-            Xk += t.x5[k] * rs;
-            Yk += t.y5[k] * rs;
-            Zk += t.z5[k] * rs;
-            Xr += t.x5[k] * rp;
-            Yr += t.y5[k] * rp;
-            Zr += t.z5[k] * rp;
-        }
-        Xk *= kt, Yk *= kt, Zk *= kt;
-        Xr *= kr, Yr *= kr, Zr *= kr;
-        const double dk = Xk + 15 * Yk + 3 * Zk;
-        uki[i] = 4 * Xk / dk;
-        vki[i] = 6 * Yk / dk;
+        const double Yk = sums.Yk[i] * kt;
+        TestChromaticity(sums.Xk[i], sums.Yk[i], sums.Zk[i], kt, uki[i], vki[i]);
+        const double Xr = sums.Xr[i] * kr, Yr = sums.Yr[i] * kr, Zr = sums.Zr[i] * kr;
         double cki = 0, dki = 0;
         if (vki[i] != 0) {
             cki = (4 - uki[i] - 10 * vki[i]) / vki[i];
@@ -634,15 +884,8 @@ int CColorCalculator::CalcColor(const float* wl, const float* s, int n, CC_Color
     Ra /= 8;
     Ra = std::min(Ra, 100.0);
 
-    // 17. Colour discrimination index: area of the polygon of samples 1..8.
-    {
-        double a = 0;
-        for (int i = 0; i < 8; ++i) {
-            const int j = (i + 1) % 8;
-            a += uki[i] * vki[j] - uki[j] * vki[i];
-        }
-        m_fCDI = float(std::fabs(a / 2) * 200 * 100);
-    }
+    // 17. Colour discrimination index.
+    m_fCDI = DiscriminationIndex(uki, vki);
 
     // 18. The record.
     f[CC_X] = float(c.x);
@@ -658,6 +901,29 @@ int CColorCalculator::CalcColor(const float* wl, const float* s, int n, CC_Color
     CalcDominant(f[CC_X], f[CC_Y], ld, pur);
     f[CC_LD] = float(ld);
     f[CC_PUR] = float(pur);
+    return 1;
+}
+
+int CColorCalculator::CalcChromaticity(float x, float y, CC_ColorResult* result) {
+    if (!result) return 0;
+    float* f = result->f;
+    // As CalcColor takes a given chromaticity: u and v in single precision.
+    const double u = 4.0f * x / (-2.0f * x + 12.0f * y + 3.0f);
+    const double v = 6.0f * y / (-2.0f * x + 12.0f * y + 3.0f);
+    double Tc, uc, vc, duv;
+    int entry;
+    Temperature(u, v, Tc, entry, uc, vc, duv);
+    f[CC_X] = x;
+    f[CC_Y] = y;
+    f[CC_U] = float(u);
+    f[CC_V] = float(v);
+    f[CC_TC] = float(Tc);
+    f[CC_DUV] = float(duv);
+    double ld, pur;
+    CalcDominant(x, y, ld, pur);
+    f[CC_LD] = float(ld);
+    f[CC_PUR] = float(pur);
+    m_fCDI = m_flatCDI;
     return 1;
 }
 
