@@ -1,5 +1,6 @@
 // Speed of the colour calculator: CC_Init and CC_CalcColor on Planckian spectra
-// at 5 nm (81 points, 380..780 nm) and 1 nm (471 points, 360..830 nm). Each
+// at 5 nm (81 points, 380..780 nm) and 1 nm (471 points, 360..830 nm), and the
+// quantities of a given chromaticity alone. Each
 // target is printed at the end with its limit, a floor measured in the same run
 // and the ratio of the two, so runs on a busy machine can still be compared.
 // Use --benchmark_repetitions=N to have the summary taken from the medians.
@@ -108,6 +109,37 @@ void BM_CC_CalcColor_1nm(benchmark::State& state) {
 BENCHMARK(BM_CC_CalcColor_5nm)->Arg(2000)->Arg(2856)->Arg(4000)->Arg(6500)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CC_CalcColor_1nm)->Arg(2000)->Arg(2856)->Arg(4000)->Arg(6500)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
+// The chromaticity quantities of a given x, y near 2856 K (refined): by the full
+// calculation on the flat spectrum that callers pass for it, and by the
+// chromaticity-only entry.
+void BM_CC_CalcColor_GivenXY(benchmark::State& state) {
+    if (!InitOnce()) {
+        state.SkipWithError("CC_Init failed");
+        return;
+    }
+    std::vector<float> wl(401), ones(401, 1.0f);
+    for (int i = 0; i < 401; ++i) wl[size_t(i)] = 380.0f + 5.0f * i;
+    CC_ColorResult r;
+    for (auto _ : state) {
+        CC_CalcColor(wl.data(), ones.data(), 401, &r, 1, 0.4476f, 0.4074f);
+        benchmark::DoNotOptimize(r);
+    }
+}
+BENCHMARK(BM_CC_CalcColor_GivenXY)->Unit(benchmark::kMicrosecond);
+
+void BM_CC_CalcChromaticity(benchmark::State& state) {
+    if (!InitOnce()) {
+        state.SkipWithError("CC_Init failed");
+        return;
+    }
+    CC_ColorResult r;
+    for (auto _ : state) {
+        CC_CalcChromaticity(0.4476f, 0.4074f, &r);
+        benchmark::DoNotOptimize(r);
+    }
+}
+BENCHMARK(BM_CC_CalcChromaticity)->Unit(benchmark::kMicrosecond);
+
 // Floor of the colour calculation: one pass of the colour-matching sums (X, Y, Z
 // of an 81-point spectrum with the 5 nm tables of Calc_color.xyz).
 void BM_Floor_ColourMatchingSums(benchmark::State& state) {
@@ -163,9 +195,10 @@ public:
         for (const Target& t : targets) {
             auto it = m_ns.find(t.name), fl = m_ns.find(t.floor);
             if (it == m_ns.end() || fl == m_ns.end()) continue;
+            const bool limited = t.limitNs > 0;
             std::printf("%-32s %12s %10s %12s %8.1f %s\n", t.name.c_str(), Format(it->second).c_str(),
-                        Format(t.limitNs).c_str(), Format(fl->second).c_str(), it->second / fl->second,
-                        it->second <= t.limitNs ? "" : "OVER");
+                        limited ? Format(t.limitNs).c_str() : "-", Format(fl->second).c_str(), it->second / fl->second,
+                        !limited || it->second <= t.limitNs ? "" : "OVER");
         }
     }
 
@@ -200,6 +233,9 @@ int main(int argc, char** argv) {
         for (int T : kTemperatures)
             targets.push_back({std::string("BM_CC_CalcColor_") + grid + "/" + std::to_string(T),
                                "BM_Floor_ColourMatchingSums", 10e3});
+    // No limit of their own: shown beside the same floor for comparison.
+    targets.push_back({"BM_CC_CalcColor_GivenXY", "BM_Floor_ColourMatchingSums", 0});
+    targets.push_back({"BM_CC_CalcChromaticity", "BM_Floor_ColourMatchingSums", 0});
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     SummaryReporter reporter;

@@ -37,6 +37,8 @@ public:
     // Reads both files of dir into t; false (t partly filled) when either file is
     // missing, short or unreadable.
     static bool LoadTables(const std::string& dir, Tables& t);
+    // Builds the Planckian table, the table of the refinement's temperatures and
+    // what else the calculations take from the tables (PrepareTables).
     void BuildPlanckTable();
 
     int CalcColor(const float* wl, const float* spec, int n, CC_ColorResult* result, int useXY, float x, float y);
@@ -85,16 +87,20 @@ private:
     XYZ CalcXYZ(const double* S81) const;
     // Tc (table search and refinement), its entry and locus point, and duv of (u, v).
     void Temperature(double u, double v, double& Tc, int& entry, double& uc, double& vc, double& duv) const;
-    // The chromaticities (u, v) of test-colour samples 1..15 under the normalised
-    // test spectrum S with its factor kt, and the sums under the reference P.
+    // Sums of x̄ R S, ȳ R S, z̄ R S over the 5 nm grid for the reflectance R of
+    // each test-colour sample 1..15 (entry 16 unused), under the normalised test
+    // spectrum S (before its factor kt) and under the reference illuminant P.
     struct SampleSums {
         double Xk[16], Yk[16], Zk[16], Xr[16], Yr[16], Zr[16];
     };
     void Samples(const double* S, const double* P, SampleSums& r) const;
     // The discrimination index of the sample chromaticities of samples 1..8.
     static float DiscriminationIndex(const double* uk, const double* vk);
-    // Precomputed from the tables: the samples in double precision, the index of a flat spectrum.
-    void PrepareSamples();
+    // What the calculations take from the tables, precomputed: the samples and
+    // colour-matching functions in pairs, the index of a flat spectrum, the locus bounds.
+    void PrepareTables();
+    // The chromaticity of a test-colour sample from its sums and the factor kt.
+    static void TestChromaticity(double Xk, double Yk, double Zk, double kt, double& u, double& v);
 
     std::vector<double> m_planckT, m_planckU, m_planckV;  // capacity 50000 each
     int m_nPlanck = 0;

@@ -1,7 +1,9 @@
 // Every number CC_CalcColor gives stays what it was: the full record, the
 // result and the discrimination index of a set of spectra and given
 // chromaticities, compared bit for bit with values recorded from the
-// straightforward calculation (calc_color_golden.txt, floats as their bit patterns).
+// straightforward calculation (calc_color_golden.txt, floats as their bit
+// patterns). The shortcuts of the calculation are also checked against the plain
+// steps they stand for, on many more points than the recorded cases.
 //
 // To record the file again (only when a change of the numbers is intended), run
 //   ORVA_TRISTIM_GOLDEN_OUT=<file> test_tristim --gtest_filter='TristimGolden.*'
@@ -78,16 +80,22 @@ double Planck(double nm, double T) {
 }
 double Gauss(double nm, double centre, double width) { return std::exp(-0.5 * std::pow((nm - centre) / width, 2)); }
 
-// x, y of the Planckian radiator at T moved by duv along v, from the test's own
-// sums over the loaded 5 nm tables (so the points do not depend on the library).
+// x, y of the Planckian radiator at T moved by dv along v, from the test's own
+// sums over the 5 nm colour-matching rows of Calc_color.xyz (so the points do
+// not depend on the library).
 void LocusPoint(double T, double dv, float& x, float& y) {
-    const auto& t = TheCalculator().T();
+    static const std::vector<float> cmf = [] {
+        std::vector<float> v(81 * 3);
+        std::ifstream in(kApp + "Calc_color.xyz", std::ios::binary);
+        in.read(reinterpret_cast<char*>(v.data()), std::streamsize(v.size() * sizeof(float)));
+        return v;
+    }();
     double X = 0, Y = 0, Z = 0;
     for (int k = 0; k < 81; ++k) {
         const double M = Planck(380 + 5 * k, T);
-        X += M * t.x5[k];
-        Y += M * t.y5[k];
-        Z += M * t.z5[k];
+        X += M * cmf[3 * k];
+        Y += M * cmf[3 * k + 1];
+        Z += M * cmf[3 * k + 2];
     }
     const double cx = X / (X + Y + Z), cy = Y / (X + Y + Z);
     const double u = 4 * cx / (-2 * cx + 12 * cy + 3), v = 6 * cy / (-2 * cx + 12 * cy + 3) + dv;
@@ -130,6 +138,18 @@ std::vector<Case> Cases() {
     cases.push_back(Case{"twin", {500, 501, 502, 503, 504}, {0, 1, 0, 1, 0}});
     cases.push_back(Case{"backwards", {600, 550, 500}, {1, 2, 1}});
     cases.push_back(Make("zero", 380, 780, 5, [](double) { return 0.0; }));
+    // Other grids: 1 nm steps from a fraction of a nanometre, 5 nm steps off the
+    // grid, 10 nm, 0.1 nm, a walk longer than 2048 nm, a repeated wavelength.
+    cases.push_back(Make("cool_led1_half_start", 380.5, 779.5, 1, cool));
+    cases.push_back(Make("cool_led1_quarter_start", 370.25, 800.25, 1, cool));
+    cases.push_back(Make("warm_led5_shifted", 382.5, 777.5, 5, warm));
+    cases.push_back(Make("warm_led10", 370, 790, 10, warm));
+    cases.push_back(Make("cool_led_tenth", 380, 780, 0.1, cool));
+    cases.push_back(Make("wide_5nm", 300, 3300, 5, [](double w) { return Planck(w, 3000); }));
+    cases.push_back(Make("negative_noise1", 360, 830, 1, [](double w) { return Gauss(w, 520, 30) - 0.05 + 0.02 * std::sin(w); }));
+    Case repeated = Make("repeated_wavelength", 380, 780, 5, warm);
+    repeated.wl[40] = repeated.wl[39];
+    cases.push_back(repeated);
 
     // Given chromaticities with a flat spectrum: a grid over the diagram, the
     // white point, and points on and beside the Planckian locus.
@@ -235,4 +255,152 @@ TEST(TristimGolden, EveryNumberStaysAsRecorded) {
         ASSERT_EQ(got.size(), 33u);
         for (size_t k = 0; k < 33; ++k) EXPECT_EQ(got[k], want[k]) << want[0] << ": " << kFieldNames[k];
     }
+}
+
+namespace {
+
+// The dominant wavelength as a plain walk: every distance divided, each candidate
+// strictly nearer than the best taken, a coarse pass by 5 nm and a fine one by
+// 0.01 nm around its result.
+void PlainDominant(const CColorCalculator::Tables& t, double x, double y, double& ld, double& purity) {
+    double wx = 0.333333, wy = 0.333333;
+    if (float(x) == float(wx) && float(y) == float(wy)) wx -= 0.0001;
+    const bool vertical = (x == wx);
+    const bool horizontal = !vertical && (y == wy);
+    const double k = vertical ? 0 : (y - wy) / (x - wx);
+    const double b = wy - k * wx;
+    const double norm = std::sqrt(k * k + 1);
+    auto distance = [&](int i) {
+        const double lx = t.locusX[i], ly = t.locusY[i];
+        if (vertical) return std::fabs(lx - wx);
+        if (horizontal) return std::fabs(ly - wy);
+        return std::fabs(k * lx - ly + b) / norm;
+    };
+    auto candidate = [&](int i) {
+        return (wx - t.locusX[i]) * (wx - x) >= 0 && (wy - t.locusY[i]) * (wy - y) >= 0;
+    };
+    double best = 100;
+    int bestIdx = -1;
+    ld = 0;
+    for (int i = 0; i < 40001; i += 500) {
+        if (candidate(i) && distance(i) < best) {
+            best = distance(i);
+            bestIdx = i;
+            ld = 380 + 5 * (i / 500);
+        }
+    }
+    if (bestIdx < 0) {
+        purity = 0;
+        return;
+    }
+    const int from = std::max(bestIdx - 500, 0), to = std::min(bestIdx + 500, 40000);
+    for (int i = from; i <= to; ++i) {
+        if (candidate(i) && distance(i) < best) {
+            best = distance(i);
+            bestIdx = i;
+            ld = 380 + 0.01 * i;
+        }
+    }
+    const double lx = t.locusX[bestIdx] - wx, ly = t.locusY[bestIdx] - wy;
+    const double cx = x - wx, cy = y - wy;
+    purity = 100 * std::sqrt(cx * cx + cy * cy) / std::sqrt(lx * lx + ly * ly);
+    if (!(purity >= 0)) purity = 0;
+    if (purity > 100) purity = 100;
+}
+
+// Chromaticities all over the diagram and beyond it, near the white point, on
+// and just off the locus, reproducibly.
+std::vector<std::pair<float, float>> ManyPoints(const CColorCalculator::Tables& t) {
+    std::vector<std::pair<float, float>> p;
+    uint32_t state = 12345;
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) / 16777216.0;
+    };
+    for (int i = 0; i < 4000; ++i) p.emplace_back(float(-0.1 + 0.95 * next()), float(-0.1 + 1.0 * next()));
+    for (int i = 0; i < 500; ++i)
+        p.emplace_back(float(0.333333 + 0.002 * (next() - 0.5)), float(0.333333 + 0.002 * (next() - 0.5)));
+    for (int i = 0; i < 40001; i += 97) {
+        p.emplace_back(t.locusX[i], t.locusY[i]);
+        p.emplace_back(float(t.locusX[i] + 0.001 * (next() - 0.5)), float(t.locusY[i] + 0.001 * (next() - 0.5)));
+    }
+    p.emplace_back(0.333333f, 0.333333f);
+    p.emplace_back(0.333333f, 0.6f);
+    p.emplace_back(0.1f, 0.333333f);
+    return p;
+}
+
+uint64_t Bits64(double d) {
+    uint64_t b;
+    std::memcpy(&b, &d, 8);
+    return b;
+}
+
+class TristimSame : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        std::string c1, c2;
+        ASSERT_TRUE(CC_ReadCallerCodes(kApp, &c1, &c2));
+        ASSERT_EQ(CC_Init(c1, c2, kApp), 1);
+    }
+};
+
+}  // namespace
+
+TEST_F(TristimSame, DominantWavelengthWalkMatchesThePlainWalk) {
+    const auto& calc = TheCalculator();
+    for (auto [x, y] : ManyPoints(calc.T())) {
+        double ld, pur, ld0, pur0;
+        calc.CalcDominant(x, y, ld, pur);
+        PlainDominant(calc.T(), x, y, ld0, pur0);
+        ASSERT_EQ(Bits64(ld), Bits64(ld0)) << x << ", " << y;
+        ASSERT_EQ(Bits64(pur), Bits64(pur0)) << x << ", " << y;
+    }
+}
+
+TEST_F(TristimSame, RefinementTableHoldsThePlanckianPointOfEveryStep) {
+    const auto& calc = TheCalculator();
+    // Every temperature the refinement tries is an entry, written the same way.
+    for (int Tc = CColorCalculator::kFineFrom; Tc <= CColorCalculator::kFineTo; ++Tc)
+        for (int i = 0; i < CColorCalculator::kFineSteps; ++i)
+            ASSERT_EQ(calc.FineT(10 * (Tc - CColorCalculator::kFineFrom) + i), (double(Tc) - 1) + 0.1 * i)
+                << Tc << " " << i;
+    for (int j = 0; j < CColorCalculator::kFineCount; ++j) {
+        double u, v;
+        calc.PlanckUV(calc.FineT(j), u, v);
+        ASSERT_EQ(Bits64(calc.FineU(j)), Bits64(u)) << j;
+        ASSERT_EQ(Bits64(calc.FineV(j)), Bits64(v)) << j;
+    }
+}
+
+TEST_F(TristimSame, ChromaticityEntryMatchesTheFullCalculation) {
+    // The full calculation as the engine used it: 401 ones at 5 nm steps from 380 nm.
+    std::vector<float> wl(401), ones(401, 1.0f);
+    for (int i = 0; i < 401; ++i) wl[size_t(i)] = 380.0f + 5.0f * i;
+    std::vector<std::pair<float, float>> points = ManyPoints(TheCalculator().T());
+    for (double T = 1000; T < 100000; T *= 1.013) {
+        float x, y;
+        LocusPoint(T, 0.002, x, y);
+        points.emplace_back(x, y);
+    }
+    const Case d65 = LoadCsv("illuminant_D65.csv");
+    for (size_t n = 0; n < points.size(); n += 3) {  // every third point: the full call is slow
+        const auto [x, y] = points[n];
+        CC_ColorResult full, part, other;
+        for (float& f : part.f) f = -999.0f;
+        ASSERT_EQ(CC_CalcColor(wl.data(), ones.data(), 401, &full, 1, x, y), 1);
+        const float cdi = CC_GetCDI();
+        CC_CalcColor(const_cast<float*>(d65.wl.data()), const_cast<float*>(d65.s.data()), int(d65.wl.size()), &other,
+                     0, 0, 0);  // another index in between
+        ASSERT_NE(Bits(CC_GetCDI()), Bits(cdi));
+        ASSERT_EQ(CC_CalcChromaticity(x, y, &part), 1);
+        EXPECT_EQ(Bits(CC_GetCDI()), Bits(cdi));
+        for (int i = 0; i < 30; ++i) {
+            if (i <= CC_PUR)
+                ASSERT_EQ(Bits(part.f[i]), Bits(full.f[i])) << x << ", " << y << ": " << kFieldNames[i + 3];
+            else
+                ASSERT_EQ(part.f[i], -999.0f) << i;
+        }
+    }
+    EXPECT_EQ(CC_CalcChromaticity(0.3f, 0.3f, nullptr), 0);
 }
