@@ -23,6 +23,7 @@
 
 #include "ColorCalculator.h"
 #include "Tristim.h"
+#include "cie_csv.h"
 
 namespace {
 
@@ -51,18 +52,7 @@ Case Make(std::string name, double from, double to, double step, const std::func
 
 Case LoadCsv(const std::string& file) {
     Case c{file, {}, {}};
-    std::ifstream in(kCie + file);
-    std::string line;
-    std::getline(in, line);
-    while (std::getline(in, line)) {
-        const auto comma = line.find(',');
-        if (comma == std::string::npos) continue;
-        double a = 0, b = 0;
-        std::from_chars(line.data(), line.data() + comma, a);
-        std::from_chars(line.data() + comma + 1, line.data() + line.size(), b);
-        c.wl.push_back(float(a));
-        c.s.push_back(float(b));
-    }
+    ReadCieCsv(kCie + file, c.wl, c.s);
     return c;
 }
 
