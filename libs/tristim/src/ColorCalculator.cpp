@@ -174,7 +174,6 @@ bool CColorCalculator::LoadTables(const std::string& dir, Tables& t) {
     return got == kLocus;
 }
 
-
 void CColorCalculator::PlanckUV(double T, double& u, double& v) const {
     const Tables& t = *m_t;
     double arg[kGrid5], e[kGrid5];
@@ -238,12 +237,13 @@ void CColorCalculator::PrepareTables() {
     // The locus bounds of the dominant-wavelength walk. A NaN in the tables makes
     // them NaN, and the walk then steps over nothing.
     auto larger = [](double a, double b) { return a > b || a != a ? a : b; };
-    m_locusStepX = m_locusStepY = 0;
-    m_locusMax = std::max(std::fabs(t.locusX[0]), std::fabs(t.locusY[0]));
-    for (int i = 1; i < kLocus; ++i) {
-        m_locusStepX = larger(std::fabs(double(t.locusX[i]) - t.locusX[i - 1]), m_locusStepX);
-        m_locusStepY = larger(std::fabs(double(t.locusY[i]) - t.locusY[i - 1]), m_locusStepY);
-        m_locusMax = larger(std::max(std::fabs(t.locusX[i]), std::fabs(t.locusY[i])), m_locusMax);
+    m_locusStepX = m_locusStepY = m_locusMax = 0;
+    for (int i = 0; i < kLocus; ++i) {
+        if (i > 0) {
+            m_locusStepX = larger(std::fabs(double(t.locusX[i]) - t.locusX[i - 1]), m_locusStepX);
+            m_locusStepY = larger(std::fabs(double(t.locusY[i]) - t.locusY[i - 1]), m_locusStepY);
+        }
+        m_locusMax = larger(larger(std::fabs(t.locusX[i]), std::fabs(t.locusY[i])), m_locusMax);
     }
     for (int k = 0; k < kGrid5; ++k) {
         for (int i = 0; i < 16; i += 2) {
