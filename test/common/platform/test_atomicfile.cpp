@@ -20,15 +20,17 @@ int CountFiles(const std::string& dir) {
 }  // namespace
 
 TEST(AtomicFile, ReplacesTheWholeFile) {
-    ScratchDir dir;
-    std::string path = dir / "a.dat";
-    WriteBytes(path, "a much longer old content");
-    ASSERT_TRUE(WriteFileAtomic(path, std::string_view("new\0bytes", 9)));
-    std::string back;
-    ASSERT_TRUE(ReadWholeFile(path, back));
-    EXPECT_EQ(back, std::string("new\0bytes", 9));
-    EXPECT_EQ(CountFiles(dir.path), 1);
-    EXPECT_FALSE(ReadWholeFile(dir / "missing", back));
+    for (bool toDisk : {true, false}) {
+        ScratchDir dir;
+        std::string path = dir / "a.dat";
+        WriteBytes(path, "a much longer old content");
+        ASSERT_TRUE(WriteFileAtomic(path, std::string_view("new\0bytes", 9), 0644, toDisk));
+        std::string back;
+        ASSERT_TRUE(ReadWholeFile(path, back));
+        EXPECT_EQ(back, std::string("new\0bytes", 9));
+        EXPECT_EQ(CountFiles(dir.path), 1);
+        EXPECT_FALSE(ReadWholeFile(dir / "missing", back));
+    }
 }
 
 TEST(AtomicFile, OldFileStaysWhenTheFolderIsNotWritable) {
@@ -55,9 +57,11 @@ TEST(AtomicFile, OldFileStaysWhenTheDiskFillsUp) {
     auto oldHandler = signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     bool ok = WriteFileAtomic(path, std::string(5000, 'n'));
+    bool okNoFlush = WriteFileAtomic(path, std::string(5000, 'n'), 0644, false);
     setrlimit(RLIMIT_FSIZE, &old);
     signal(SIGXFSZ, oldHandler);
     EXPECT_FALSE(ok);
+    EXPECT_FALSE(okNoFlush);
     EXPECT_EQ(ReadBytes(path), "old");
     EXPECT_EQ(CountFiles(dir.path), 1);
 }
