@@ -96,16 +96,23 @@ void Qw4000Sim::OnByte(uint8_t b, Parity p) {
                 Finish(WavePart());
                 m_phase = Phase::Address;
             } else if (b == 0xA4) {
+                std::lock_guard<std::mutex> lock(m_mutex);
                 m_captureArgs.clear();
                 m_phase = Phase::CaptureArgs;
             } else if (b == 0xA5) {
+                std::lock_guard<std::mutex> lock(m_mutex);
                 m_calBytes.clear();
                 m_phase = Phase::CalValues;
             }
             return;
-        case Phase::CaptureArgs:
-            m_captureArgs.push_back(b);
-            if (m_captureArgs.size() == 3) {
+        case Phase::CaptureArgs: {
+            size_t n = 0;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_captureArgs.push_back(b);
+                n = m_captureArgs.size();
+            }
+            if (n == 3) {
                 uint8_t cr = 0x0D;
                 Write(&cr, 1);
                 std::vector<uint8_t> block(1929, 0);
@@ -117,14 +124,21 @@ void Qw4000Sim::OnByte(uint8_t b, Parity p) {
                 m_phase = Phase::Address;
             }
             return;
-        case Phase::CalValues:
-            m_calBytes.push_back(b);
-            if (m_calBytes.size() == 292) {
+        }
+        case Phase::CalValues: {
+            size_t n = 0;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_calBytes.push_back(b);
+                n = m_calBytes.size();
+            }
+            if (n == 292) {
                 uint8_t cr = m_fault == Fault::BadEnd ? 0x0E : 0x0D;
                 Write(&cr, 1);
                 m_phase = Phase::Address;
             }
             return;
+        }
     }
 }
 
