@@ -50,8 +50,7 @@ void ExTestBoxSettings::Save(const std::string& profilePath) const {
     p.WriteInt(kSection, "m_iMaxSNNum", m_iMaxSNNum);
 }
 
-CExTestBox::CExTestBox(StatusFn status, SignalFn signal)
-    : m_status(std::move(status)), m_signal(std::move(signal)), m_serial(Serial::FullForm()) {}
+CExTestBox::CExTestBox(platform::EventSink events) : m_events(std::move(events)), m_serial(Serial::FullForm()) {}
 
 CExTestBox::~CExTestBox() { Stop(); }
 
@@ -124,7 +123,7 @@ bool CExTestBox::Wait(int ms) {
 }
 
 void CExTestBox::StatusText(const std::string& text) {
-    if (m_status) m_status(text);
+    if (m_events) m_events({kExTestBoxStatus, 0, 0, text});
 }
 
 void CExTestBox::Status(const char* en, const char* zh) { StatusText(StationEnglish() ? en : zh); }
@@ -166,7 +165,7 @@ void CExTestBox::Run() {
                 StatusText(platform::FormatC(StationEnglish() ? " Delay and Test...[%d]" : " 延时后测试...[%d]", n));
                 if (!Wait(static_cast<int>(s.m_fDelay * 1000.0f + 0.5f))) break;
             }
-            if (m_signal) m_signal();
+            if (m_events) m_events({kExTestBoxSignal, 0, 0, {}});
         }
 
         const int seq = m_iResultSeq;

@@ -221,6 +221,15 @@ TEST(Serial, AddressHandshakeUnderMarkParityThenSpace) {
     port.Close(h);
 }
 
+TEST(Serial, AddressTextsGiveTheLowBitsOfTheirWholeValue) {
+    const struct {
+        const char* text;
+        int byte;
+    } cases[] = {{"68", 0x44}, {"09", 9}, {"100", 100}, {"265.7", 9}, {"-1", 0xFF},
+                 {"-300", 212}, {"1e20", 0}, {"", 0},  {"COM", 0}};
+    for (const auto& c : cases) EXPECT_EQ(Serial::AddressByte(c.text), c.byte) << c.text;
+}
+
 TEST(Serial, HandshakeFailsOnAnEchoAndLeavesSpaceParity) {
     sim::PtyPair pty;
     Serial port;

@@ -5,7 +5,7 @@
 #include "SpecData.h"
 
 #include "ColorStandard.h"
-#include "GradingGlobals.h"
+#include "AppGlobals.h"
 #include "NumHelpers.h"
 
 #include <platform/archive.h>

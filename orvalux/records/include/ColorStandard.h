@@ -9,9 +9,7 @@
 #include <string>
 #include <vector>
 
-// The typical samples live with the grading tables of the results layer; the
-// set is embedded here and needs nothing of that library to be built or destroyed.
-#include "../../results/include/MusterData.h"
+#include "MusterData.h"
 
 class QPainter;
 

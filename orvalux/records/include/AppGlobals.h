@@ -1,5 +1,7 @@
 #pragma once
-// Globals of the application shell that the engine and the results layer read.
+// Globals of the application shell that the records, the engine and the results
+// layer read. They sit below all of them (the records' folder), so every layer
+// reaches them and none of them owns them.
 // The shell sets them at start (program directory, language, option files,
 // profile values); worker threads read the measurement-series flags.
 #include <atomic>

@@ -1,5 +1,5 @@
 #pragma once
-// Pieces shared by the archive files of the results layer (grading tables,
+// Pieces shared by the archive files of the records and the results (grading tables,
 // typical samples, options):
 // - counted arrays: a count followed by that many objects, or by that many
 //   (a, b) float pairs. A reader takes a count only when the rest of the

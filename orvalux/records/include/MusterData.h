@@ -6,9 +6,6 @@
 // File layout ("cal\Patt.sta" and the dialog's *.sta files), archive encoding:
 //   string "Muster Dara", int32 n, then n times:
 //   string "Muster Type", string name, int32 k, k pairs float32 a, float32 b.
-//
-// Construction and destruction are inline so that the engine, which embeds a set
-// in its colour standards, needs nothing of this library to link.
 #include <string>
 #include <vector>
 
