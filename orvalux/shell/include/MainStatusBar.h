@@ -18,8 +18,6 @@ public:
     bool AddLogoPane();
 
     QLabel* Pane(int indicator) const;  // 0 (prompt), 59144, 59143, 59137, 59138, 59139, 59142
-    // The panes left to right.
-    QList<QLabel*> Panes() const;
 
 private:
     QLabel* AddPane(int indicator, const QString& text, bool permanent);

@@ -60,10 +60,3 @@ bool CMainStatusBar::AddLogoPane() {
 }
 
 QLabel* CMainStatusBar::Pane(int indicator) const { return findChild<QLabel*>(QString::number(indicator)); }
-
-QList<QLabel*> CMainStatusBar::Panes() const {
-    QList<QLabel*> panes;
-    for (QLabel* l : findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) panes.push_back(l);
-    std::sort(panes.begin(), panes.end(), [](QLabel* a, QLabel* b) { return a->x() < b->x(); });
-    return panes;
-}

@@ -8,11 +8,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScreen>
 #include <QTabWidget>
 #include <stdlib.h>
 
 #include "AboutDlg.h"
 #include "IntegrationBar.h"
+#include "LedTempCtrl.h"
 #include "MainStatusBar.h"
 #include "ShellGlobals.h"
 #include "VesmarApp.h"
@@ -77,6 +79,8 @@ TEST_F(FrameTest, DemoStartShowsTheFrameWithItsPanesAndStatusTextsInBothLanguage
         EXPECT_EQ(f->dockWidgetArea(f->CIEBar()), Qt::RightDockWidgetArea);
         EXPECT_EQ(f->dockWidgetArea(f->ParamBar()), Qt::RightDockWidgetArea);
         EXPECT_TRUE(f->ParamBar()->isVisible());
+        const QSize full = f->screen()->availableGeometry().size();
+        EXPECT_EQ(f->minimumSize(), QSize(full.width() * 8 / 10, full.height() * 8 / 10));
 
         // The status text starts empty and red; the logo pane comes once,
         // shortly after the start, in front of the prompt.
@@ -85,6 +89,10 @@ TEST_F(FrameTest, DemoStartShowsTheFrameWithItsPanesAndStatusTextsInBothLanguage
         EXPECT_EQ(f->StatusLabel()->text(), "");
         EXPECT_EQ(bar->Pane(0)->text(), english ? "Ready" : "就绪");
         EXPECT_EQ(bar->Pane(59144)->text(), "--CAL:000--");
+        g_SpecEngine.m_iListCalSele = 7;
+        f->OnIdle();
+        EXPECT_EQ(bar->Pane(59144)->text(), "--CAL:007--");
+        g_SpecEngine.m_iListCalSele = 0;
         EXPECT_EQ(bar->Pane(59143)->text(), " SN.:0612001 ");
         EXPECT_EQ(bar->Pane(59142)->text(), english ? "OSTRELIN" : "澄栖光电 OSTRELIN");
         EXPECT_FALSE(bar->AddLogoPane());
@@ -174,6 +182,7 @@ TEST_F(FrameTest, StoredPathsWinAndTheFluxCorrectionChoiceIsPutBackInsideItsList
     EXPECT_EQ(g_strPathW, "/elsewhere/My.WCL");
     EXPECT_EQ(g_strLevel, m_app + "Class\\LED_LEVEL_1.sta");
     EXPECT_EQ(g_bUsePLFlux, 1);
+    EXPECT_EQ(CMX100LEDTMP_Factory::GetInstance(0)->m_iPort, 12);
     app.Frame()->close();
     app.ExitInstance();
     // No flux-correction list is loaded: the correction goes off, the choice to 0.
@@ -181,6 +190,18 @@ TEST_F(FrameTest, StoredPathsWinAndTheFluxCorrectionChoiceIsPutBackInsideItsList
     EXPECT_EQ(p.GetString("WHITH PATH", "PathW", ""), "/elsewhere/My.WCL");
     EXPECT_EQ(p.GetInt("WHITH PATH", "UsePLFlux", -1), 0);
     EXPECT_EQ(p.GetInt("WHITH PATH", "SelePLFlux", -1), 0);
+}
+
+TEST_F(FrameTest, AFileRefusedAtStartIsNotOverwrittenAtExitAndAMissingOneIsWritten) {
+    WriteFile(m_app + "cal/Patt.sta", "damaged typical samples");
+    fs::remove(m_app + "cal/AngleView.dat");
+    {
+        CVesmarApp app;
+        ASSERT_TRUE(app.InitInstance({}));
+        app.Frame()->close();
+    }
+    EXPECT_EQ(ReadFile(m_app + "cal/Patt.sta"), "damaged typical samples");
+    EXPECT_EQ(ReadFile(m_app + "cal/AngleView.dat").rfind("Num:4\r\n", 0), 0u);
 }
 
 TEST_F(FrameTest, AboutShowsItsFiveLinesAndReadsTheNumberOnlyFromAnIdleUsbHead) {
