@@ -42,7 +42,8 @@ struct CommandEntry {
     const char* en = nullptr;
     // Key, in the portable text of a key sequence ("F3", "Ctrl+N", "Del").
     const char* key = nullptr;
-    // Place on the tool bar (-1: none) and its picture's name.
+    // Place on the tool bar (-1: none; a gap of more than ten places to the
+    // button before starts a new group) and its picture's name.
     int toolbar = -1;
     const char* icon = nullptr;
     bool checkable = false;

@@ -26,15 +26,15 @@ const CommandRegistration kLayout({
     {.id = 32818, .menu = "file", .order = 60, .zh = "导出数据列表以Access文件(*.mdb)", .en = "Export List as Access File (*.mdb)", .key = "F8"},
     {.id = 32841, .menu = "file", .order = 70, .zh = "导出所有光谱数据...", .en = "Export All Spectra..."},
     {.id = 32781, .menu = "file", .order = 80, .zh = "导出光谱数据以Excel文件(&C)", .en = "Export Spe&ctrum as Excel File", .key = "F9"},
-    {.id = 57607, .menu = "file", .order = 90, .separatorBefore = true, .zh = "打印(&P)...", .en = "&Print...", .key = "Ctrl+P", .toolbar = 40, .icon = "print"},
+    {.id = 57607, .menu = "file", .order = 90, .separatorBefore = true, .zh = "打印(&P)...", .en = "&Print...", .key = "Ctrl+P", .toolbar = 50, .icon = "print"},
     {.id = 57609, .menu = "file", .order = 100, .zh = "打印预览(&V)", .en = "Print Pre&view"},
     {.id = 57606, .menu = "file", .order = 110, .zh = "打印设置(&R)...", .en = "P&rint Setup..."},
     {.id = 57665, .menu = "file", .order = 1000, .separatorBefore = true, .zh = "退出(&X)", .en = "E&xit"},
 
     // Test
-    {.id = 32772, .menu = "test", .order = 10, .zh = "单次测量(&T)", .en = "Single &Test", .key = "F3", .toolbar = 50, .icon = "single"},
-    {.id = 32773, .menu = "test", .order = 20, .zh = "连续测量(&C)", .en = "&Continuous Test", .key = "F4", .toolbar = 60, .icon = "continuous"},
-    {.id = 32792, .menu = "test", .order = 30, .zh = "停止连续测试(&P)", .en = "Sto&p Continuous Test", .key = "F5", .toolbar = 70, .icon = "stop"},
+    {.id = 32772, .menu = "test", .order = 10, .zh = "单次测量(&T)", .en = "Single &Test", .key = "F3", .toolbar = 70, .icon = "single"},
+    {.id = 32773, .menu = "test", .order = 20, .zh = "连续测量(&C)", .en = "&Continuous Test", .key = "F4", .toolbar = 80, .icon = "continuous"},
+    {.id = 32792, .menu = "test", .order = 30, .zh = "停止连续测试(&P)", .en = "Sto&p Continuous Test", .key = "F5", .toolbar = 90, .icon = "stop"},
     {.id = 32808, .menu = "test", .order = 40, .zh = "触发测量", .en = "Tri&ggered Test"},
     {.id = 32798, .menu = "test", .order = 50, .separatorBefore = true, .zh = "采样系统暗电流(&D)", .en = "Sample &Dark Current"},
     {.id = 32821, .menu = "test", .order = 60, .zh = "修正积分时间", .en = "Correct Integration Time"},
@@ -96,7 +96,7 @@ const CommandRegistration kLayout({
     // Help
     {.id = 32803, .menu = "help", .order = 10, .zh = "中文版(&C)", .en = "&Chinese", .checkable = true},
     {.id = 32802, .menu = "help", .order = 20, .zh = "英文版(&E)", .en = "&English", .checkable = true},
-    {.id = 57664, .menu = "help", .order = 30, .separatorBefore = true, .zh = "关于 Orvalux(&A)...", .en = "&About Orvalux...", .toolbar = 100, .icon = "about"},
+    {.id = 57664, .menu = "help", .order = 30, .separatorBefore = true, .zh = "关于 Orvalux(&A)...", .en = "&About Orvalux...", .toolbar = 110, .icon = "about"},
 });
 
 }  // namespace

@@ -152,11 +152,11 @@ bool CMainFrame::CreateToolBarAndStatusBar() {
     m_pToolBar = new QToolBar(UiText("工具栏", "Toolbar"), this);
     m_pToolBar->setObjectName(QStringLiteral("128"));
     m_pToolBar->setIconSize(QSize(16, 16));
-    int lastGroup = -1;
+    int last = -1;
     for (const CommandEntry& e : CommandTable::Instance().ToolbarCommands()) {
-        // Buttons ten places apart or more belong to separate groups.
-        if (lastGroup >= 0 && e.toolbar / 30 != lastGroup) m_pToolBar->addSeparator();
-        lastGroup = e.toolbar / 30;
+        // A gap of more than ten places starts a new group of buttons.
+        if (last >= 0 && e.toolbar - last > 10) m_pToolBar->addSeparator();
+        last = e.toolbar;
         m_pToolBar->addAction(EnsureAction(e));
     }
     addToolBar(Qt::TopToolBarArea, m_pToolBar);

@@ -79,6 +79,7 @@ bool CVesmarApp::InitInstance(const std::vector<std::string>& args) {
         m_iExitCode = 1;
         return false;
     }
+    m_pDoc->UpdateAllViews(kInitialUpdateHint);
     m_pFrame->showMaximized();
     return true;
 }

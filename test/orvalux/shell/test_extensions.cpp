@@ -9,6 +9,7 @@
 #include "IntegrationBar.h"
 #include "StatusDlgBar.h"
 #include "VesmarApp.h"
+#include "VesmarDoc.h"
 #include "shell_fixture.h"
 #include "ui/MySheet.h"
 #include "ui/PropertyPage.h"
@@ -16,10 +17,12 @@
 namespace {
 
 std::vector<std::string> g_stages;
+std::vector<int> g_viewHints;
 
-const ViewRegistration kListView(SplitterRow::List, [](CMainFrame&, QWidget* parent) {
+const ViewRegistration kListView(SplitterRow::List, [](CMainFrame& f, QWidget* parent) {
     auto* view = new QLabel("list view", parent);
     view->setObjectName("CVesmarView");
+    f.Document().AddObserver([](int hint) { g_viewHints.push_back(hint); });
     return view;
 });
 const PaneRegistration kSpectrumPane(3, [](CMainFrame&, QWidget* parent) { return new QLabel("spectrum", parent); });
@@ -35,10 +38,13 @@ class ExtensionTest : public ShellTest {};
 
 TEST_F(ExtensionTest, RegisteredViewsPanesPagesAndHooksTakeTheirPlaces) {
     g_stages.clear();
+    g_viewHints.clear();
     CVesmarApp app;
     ASSERT_TRUE(app.InitInstance({}));
     CMainFrame* f = app.Frame();
     EXPECT_EQ(g_stages, (std::vector<std::string>{"bars", "started"}));
+    ASSERT_FALSE(g_viewHints.empty());
+    EXPECT_EQ(g_viewHints.back(), kInitialUpdateHint);
 
     auto* list = qobject_cast<QLabel*>(f->View(SplitterRow::List));
     ASSERT_NE(list, nullptr);

@@ -11,6 +11,10 @@
 #include "RunFile.h"
 #include "SpecDataList.h"
 
+// The hint of the views' first update, once the document of the start (new or
+// opened from the command line) is ready and before the main window shows.
+inline constexpr int kInitialUpdateHint = -1;
+
 class CVesmarDoc {
 public:
     CVesmarDoc();
