@@ -68,7 +68,7 @@ CMainFrame::~CMainFrame() {
 }
 
 CMainFrame::CreateResult CMainFrame::Create() {
-    setWindowIcon(ProgramIcon());
+    QApplication::setWindowIcon(ProgramIcon());
     UpdateTitle();
     if (!CreateClient()) return CreateResult::Failed;
     if (!CreateToolBarAndStatusBar()) return CreateResult::Failed;
