@@ -5,6 +5,7 @@
 
 #include "AboutDlg.h"
 #include "AppGlobals.h"
+#include "EngineGlobals.h"
 #include "MainFrame.h"
 #include "ShellSources.h"
 #include "SpecEngine.h"
@@ -127,7 +128,9 @@ bool CVesmarApp::OpenDocumentFile(const std::string& path) {
 
 void CVesmarApp::OnAppAbout() {
     const std::string device = AboutDeviceLine(
-        g_iCommMode, g_bTesting, [](std::string* sn) { return g_SpecEngine.m_Head.ReadSN(sn); }, g_strDriverVer);
+        g_iCommMode, g_bTesting,
+        // The demo head touches no device: it has no number to read.
+        [](std::string* sn) { return g_bDemo ? 0 : g_SpecEngine.m_Head.ReadSN(sn); }, g_strDriverVer);
     CAboutDlg box(m_pFrame.get());
     box.SetLanguage(g_bEnglish);
     box.SetLine(0, g_bEnglish ? QStringLiteral("Orvalux HIGH ACCURACY ARRAY SPECTRORADIOMETER")
