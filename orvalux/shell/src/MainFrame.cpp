@@ -4,10 +4,13 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QScreen>
 #include <QSplitter>
 #include <QTabWidget>
@@ -114,6 +117,7 @@ CMainFrame::CreateResult CMainFrame::Create() {
     auto* idle = new QTimer(this);
     connect(idle, &QTimer::timeout, this, &CMainFrame::OnIdle);
     idle->start(kIdleMs);
+    setAcceptDrops(true);
     RunFrameHooks(FrameStage::StartupDone, *this);
     return CreateResult::Ok;
 }
@@ -474,4 +478,25 @@ void CMainFrame::showEvent(QShowEvent* e) {
         setMinimumSize(full.width() * 8 / 10, full.height() * 8 / 10);
     }
     QMainWindow::showEvent(e);
+}
+
+namespace {
+QString DroppedFile(const QMimeData* data) {
+    if (!data) return {};
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile()) return url.toLocalFile();
+    return {};
+}
+}  // namespace
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* e) {
+    if (!DroppedFile(e->mimeData()).isEmpty()) e->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* e) {
+    const QString file = DroppedFile(e->mimeData());
+    if (file.isEmpty()) return;
+    e->acceptProposedAction();
+    activateWindow();
+    CVesmarApp::Instance().OpenDocumentFile(file.toStdString());
 }

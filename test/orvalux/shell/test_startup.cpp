@@ -2,12 +2,15 @@
 // start-up files opened in their order, the communication mode chosen before
 // the spectrometer is opened, in a program directory deeper than 300
 // characters; the tables loaded only when they apply; the document named on
-// the command line.
+// the command line or dropped on the window.
 #include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QDropEvent>
+#include <QMimeData>
 #include <QTabWidget>
+#include <QUrl>
 #include <algorithm>
 #include <cctype>
 #include <map>
@@ -158,6 +161,20 @@ TEST_F(StartupTest, AValidDocumentArgumentOpensAndAnUnreadableOneEndsBeforeAnyWi
         EXPECT_EQ(app.Document()->m_List.GetCount(), 2);
         EXPECT_TRUE(app.Frame()->windowTitle().startsWith("run.orva - ")) << app.Frame()->windowTitle().toStdString();
         EXPECT_EQ(app.RecentFiles().Files().front(), good);
+
+        // A file dropped on the window opens too.
+        run.Add(d);
+        const std::string dropped = m_dir + "dropped.orva";
+        ASSERT_TRUE(SaveRunFile(dropped, run));
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QString::fromStdString(dropped))});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(app.Frame(), &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(app.Frame(), &drop);
+        EXPECT_EQ(app.Document()->m_List.GetCount(), 3);
+        EXPECT_EQ(app.Document()->GetPathName(), dropped);
         app.Frame()->close();
     }
 
