@@ -1,0 +1,78 @@
+#pragma once
+// GVK_Tune's calibration dialog: the coefficient table with its file, upload
+// and download, the source's address, and the automatic calibration against
+// the source's own meter or a reference meter. The calibration runs on its
+// own thread; while it runs only Stop is enabled.
+#include <QDialog>
+
+#include <functional>
+#include <string>
+
+#include "GvkAutoCal.h"
+#include "GvkSettings.h"
+#include "ui/CommandRunner.h"
+
+class CGVKCalTable;
+class CGVKComm;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTableWidget;
+namespace orva {
+class PlotWidget;
+}
+
+class CGVKCalibDlg : public QDialog {
+    Q_OBJECT
+public:
+    CGVKCalibDlg(CGVKComm& comm, CGVKCalTable& table, const std::string& appDir, QWidget* parent = nullptr);
+
+    GvkAutoCal& AutoCal() { return m_autoCal; }
+    orva::CommandRunner& Runner() { return m_runner; }
+    const GvkCalSettings& Settings() const { return m_s; }
+    const DaList& Da() const { return m_da; }
+    bool Busy() const { return m_autoCal.Running() || m_runner.Busy(); }
+    // Asks for a file name (save or open); empty: cancelled. Tests replace it.
+    std::function<QString(bool save)> m_chooseFile;
+
+public slots:
+    void OnAutoCalibrate();
+    void OnStop();
+    void OnSaveFile();
+    void OnOpenFile();
+    void OnDownload();
+    void OnUpload();
+    void OnChangeAddress();
+    void reject() override;  // Exit
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    bool TakeValues();
+    void ShowValues();
+    void FillList();
+    void DrawDaCurve(const std::vector<AutoCalPoint>& points);
+    void EnableControls(bool running);
+    QString ChooseFile(bool save);
+
+    CGVKComm& m_comm;
+    CGVKCalTable& m_table;
+    std::string m_strAppDir;
+    GvkCalSettings m_s;
+    DaList m_da;
+    bool m_bDaRefused = false;
+    GvkAutoCal m_autoCal;
+    orva::CommandRunner m_runner;
+
+    QComboBox *m_pType, *m_pPort;
+    QLineEdit *m_pDelay, *m_pNewAddr;
+    QCheckBox *m_pCheck, *m_pSelf;
+    QTableWidget* m_pList;
+    orva::PlotWidget* m_pChart;
+    QProgressBar* m_pProgress;
+    QLabel* m_pStatus;
+};
