@@ -8,26 +8,31 @@
 namespace {
 
 // The English texts differ by command; the Chinese ones are the same for all.
+// In the order of the failures: port, handshake, no reply, wrong reply.
+constexpr const char* kZh[4] = {"打开串口失败!", "通讯失败, 地址握手失败!", "没有读取到反码!", "读取到反码不正确!"};
 struct CommandTexts {
     char letter;
-    const char *open, *address, *noReply, *wrong;
+    const char* en[4];
 };
 constexpr CommandTexts kTexts[] = {
-    {'S', "Can not open serial port!", "Address error!", "Can not read!", "Read data error!"},
-    {'D', "Can not open serial port!", "Comm. Fail,Address error!", "Can not read !", "Read data error!"},
-    {'R', "Can not open serial port!", "Comm. Address error!", "Can not read!", "Read data error!"},
-    {'O', "Can not open serial port!", "Comm.Fail,Address error!", "Can not read!", "Read data error!"},
-    {'F', "Can not open serail port!", "Comm.Fail,Address error!", "Can not read!", "Read data error!"},
-    {'E', "Open serial port error!", "Comm.Fail,Address Error!", "Can not read!", "Read data error!"},
-    {'W', "Can not open serial port!", "Comm.Fail,Address error!", "Can not read!", "Read data error!"},
-    {'A', "Open Serial port fail!", "Comm.Fail,Addr. Error!", "Can not read!", "Read data error!"},
-    {'T', "Open serial port error!", "Comm.Fail,Address Error!", "Can not read!", "Read data error!"},
+    {'S', {"Can not open serial port!", "Address error!", "Can not read!", "Read data error!"}},
+    {'D', {"Can not open serial port!", "Comm. Fail,Address error!", "Can not read !", "Read data error!"}},
+    {'R', {"Can not open serial port!", "Comm. Address error!", "Can not read!", "Read data error!"}},
+    {'O', {"Can not open serial port!", "Comm.Fail,Address error!", "Can not read!", "Read data error!"}},
+    {'F', {"Can not open serail port!", "Comm.Fail,Address error!", "Can not read!", "Read data error!"}},
+    {'E', {"Open serial port error!", "Comm.Fail,Address Error!", "Can not read!", "Read data error!"}},
+    {'W', {"Can not open serial port!", "Comm.Fail,Address error!", "Can not read!", "Read data error!"}},
+    {'A', {"Open Serial port fail!", "Comm.Fail,Addr. Error!", "Can not read!", "Read data error!"}},
+    {'T', {"Open serial port error!", "Comm.Fail,Address Error!", "Can not read!", "Read data error!"}},
 };
 
-const CommandTexts& TextsOf(char letter) {
-    for (const CommandTexts& t : kTexts)
-        if (t.letter == letter) return t;
-    return kTexts[0];
+int FailureIndex(gvk::Status st) {
+    switch (st) {
+        case gvk::Status::NoPort: return 0;
+        case gvk::Status::NoHandshake: return 1;
+        case gvk::Status::NoReply: return 2;
+        default: return 3;
+    }
 }
 
 }  // namespace
@@ -45,25 +50,17 @@ int CGVKComm::Report(char letter, gvk::Status status) const {
         return 1;
     }
     if (!m_bShowMsg) return 0;
-    const CommandTexts& t = TextsOf(letter);
-    switch (status) {
-        case gvk::Status::NoPort: platform::ShowMessage2(g_bEnglish, "打开串口失败!", t.open, {}, platform::MsgIcon::Error); break;
-        case gvk::Status::NoHandshake:
-            platform::ShowMessage2(g_bEnglish, "通讯失败, 地址握手失败!", t.address, {}, platform::MsgIcon::Error);
-            break;
-        case gvk::Status::NoReply:
-            platform::ShowMessage2(g_bEnglish, "没有读取到反码!", t.noReply, {}, platform::MsgIcon::Error);
-            break;
-        case gvk::Status::BadReply:
-            platform::ShowMessage2(g_bEnglish, "读取到反码不正确!", t.wrong, {}, platform::MsgIcon::Error);
-            break;
-        case gvk::Status::BadFrame:
-            // A value that its five-character field cannot carry is never sent cut.
-            platform::ShowMessage2(g_bEnglish, "设置值超出范围,未发送!", "Value out of range, nothing sent!", {},
-                                   platform::MsgIcon::Error);
-            break;
-        default: break;
+    if (status == gvk::Status::BadFrame) {
+        // A value that its five-character field cannot carry is never sent cut.
+        platform::ShowMessage2(g_bEnglish, "设置值超出范围,未发送!", "Value out of range, nothing sent!", {},
+                               platform::MsgIcon::Error);
+        return 0;
     }
+    const CommandTexts* t = &kTexts[0];
+    for (const CommandTexts& c : kTexts)
+        if (c.letter == letter) t = &c;
+    const int i = FailureIndex(status);
+    platform::ShowMessage2(g_bEnglish, kZh[i], t->en[i], platform::MsgButtons::Ok, platform::MsgIcon::Error);
     return 0;
 }
 

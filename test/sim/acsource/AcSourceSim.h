@@ -43,7 +43,7 @@ protected:
     // the complement when there is none.
     void Ack(char letter);
     void SendBytes(const std::string& bytes) { Send(bytes.data(), bytes.size()); }
-    // A long reply, cut short under the ShortReply fault.
+    // A long reply (after its first byte), cut short under the ShortReply fault.
     void SendReply(std::string reply);
 
     mutable std::mutex m_stateMutex;  // the derived source's state, read by the tests

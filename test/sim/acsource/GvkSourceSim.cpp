@@ -97,8 +97,7 @@ void GvkSourceSim::OnFrame(const std::string& frame) {
             gvk::EncodeBlock(m_stored, block);
             lock.unlock();
             Ack('E');
-            if (fault == Fault::None || fault == Fault::ShortReply)
-                SendReply(std::string(reinterpret_cast<const char*>(block), gvk::kBlockBytes));
+            SendReply(std::string(reinterpret_cast<const char*>(block), gvk::kBlockBytes));
             return;
         }
         case 'T': {
@@ -111,7 +110,7 @@ void GvkSourceSim::OnFrame(const std::string& frame) {
             PutBe(volts * amps * 0.98f, &reply[24]);
             lock.unlock();
             Ack('T');
-            if (fault == Fault::None || fault == Fault::ShortReply) SendReply(reply);
+            SendReply(reply);
             return;
         }
         case 'A':

@@ -59,7 +59,7 @@ void HlxSourceSim::OnFrame(const std::string& frame) {
             put(35, Fixed(volts > 0 ? 0.98 : 0.0, 5, 3, '0'));
             lock.unlock();
             Ack('G');
-            if (fault == Fault::None || fault == Fault::ShortReply) SendReply(reply);
+            SendReply(reply);
             return;
         }
         default: break;

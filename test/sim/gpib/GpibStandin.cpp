@@ -61,6 +61,11 @@ void gpibsim_Configure(int boards, int noBoard, int meterAddress, int fault, con
     Finish(0, 0, 0);
 }
 
+void gpibsim_SetFault(int fault) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_bus.fault = fault;
+}
+
 const char* gpibsim_Log() {
     std::lock_guard<std::mutex> lock(g_mutex);
     g_bus.logCopy = g_bus.log;

@@ -17,10 +17,13 @@ enum GpibSimFault {
 };
 
 typedef void (*GpibSimConfigureFn)(int boards, int noBoard, int meterAddress, int fault, const char* values);
+typedef void (*GpibSimSetFaultFn)(int fault);
 typedef const char* (*GpibSimLogFn)();
 
 // Restarts the stand-in with this bus and fault; the call log is emptied.
 void gpibsim_Configure(int boards, int noBoard, int meterAddress, int fault, const char* values);
+// Changes the fault and keeps the rest.
+void gpibsim_SetFault(int fault);
 // The calls so far, one a line: "ibdev 0 1 1 12 1 0 -> 1", "ibwrt 1 *IDN?", ...
 const char* gpibsim_Log();
 }

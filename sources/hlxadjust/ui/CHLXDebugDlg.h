@@ -1,0 +1,45 @@
+#pragma once
+// HLX_Adjust's debug dialog: the source's new address and the pulsed-output
+// test, which runs on its own thread while only Stop is enabled.
+#include <QDialog>
+
+#include "HlxPulse.h"
+#include "ui/CommandRunner.h"
+
+class CHLXComm;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class CHLXDebugDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit CHLXDebugDlg(CHLXComm& comm, QWidget* parent = nullptr);
+
+    HlxPulse& Pulse() { return m_pulse; }
+    orva::CommandRunner& Runner() { return m_runner; }
+    bool Busy() const { return m_pulse.Running() || m_runner.Busy(); }
+    int NewAddress() const { return m_iNewAddr; }
+
+public slots:
+    void OnChangeAddress();
+    void OnStartPulse();
+    void OnStopPulse();
+    void reject() override;  // Exit
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    bool TakeValues();
+    void EnableControls(bool running);
+
+    CHLXComm& m_comm;
+    int m_iNewAddr = 60;
+    int m_iOnMs = 1000, m_iOffMs = 2000;
+    HlxPulse m_pulse;
+    orva::CommandRunner m_runner;
+    QLineEdit *m_pNewAddr, *m_pOn, *m_pOff;
+    QPushButton *m_pChange, *m_pStart, *m_pStop, *m_pExit;
+    QLabel* m_pCount;
+};
