@@ -44,7 +44,7 @@ constexpr ButtonSpec kButtons[] = {
     {"1025", "保存文件(&V)...", "Sa&ve file...", &CGVKCalibDlg::OnSaveFile},
     {"1026", "打开文件(&O)...", "&Open file...", &CGVKCalibDlg::OnOpenFile},
     {"1027", "下载(&W)", "Do&wnload", &CGVKCalibDlg::OnDownload},
-    {"1028", "上传(&R)", "Upload(&R)", &CGVKCalibDlg::OnUpload},
+    {"1028", "上传(&R)", "Upload (&R)", &CGVKCalibDlg::OnUpload},
     {"2", "退出(&E)", "&Exit", &CGVKCalibDlg::reject},
 };
 // Disabled while the calibration runs; Stop is the only button left.
@@ -81,6 +81,7 @@ CGVKCalibDlg::CGVKCalibDlg(CGVKComm& comm, CGVKCalTable& table, const std::strin
                           [this](std::string) {
                               orva::RunOnUiThread(this, [this] {
                                   m_autoCal.Join();
+                                  m_bCalibrating = false;
                                   EnableControls(false);
                               });
                           },
@@ -224,6 +225,10 @@ void CGVKCalibDlg::FillList() {
     for (int r = 0; r < static_cast<int>(rows.size()); ++r)
         for (int c = 0; c < static_cast<int>(rows[r].size()); ++c)
             m_pList->setItem(r, c, new QTableWidgetItem(QString::fromStdString(rows[r][c])));
+    // All four groups in view at once.
+    int height = m_pList->horizontalHeader()->sizeHint().height() + 2 * m_pList->frameWidth();
+    for (int r = 0; r < m_pList->rowCount(); ++r) height += m_pList->rowHeight(r);
+    m_pList->setFixedHeight(height);
 }
 
 void CGVKCalibDlg::DrawDaCurve(const std::vector<AutoCalPoint>& points) {
@@ -252,7 +257,7 @@ void CGVKCalibDlg::OnAutoCalibrate() {
     setup.m_strPowType = m_s.m_strPowType;
     setup.m_strPowCom = m_s.m_strPowCom;
     EnableControls(true);
-    m_autoCal.Start(std::move(setup));
+    m_bCalibrating = m_autoCal.Start(std::move(setup));
 }
 
 void CGVKCalibDlg::OnStop() { m_autoCal.Stop(); }

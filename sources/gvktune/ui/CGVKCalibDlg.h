@@ -34,7 +34,8 @@ public:
     orva::CommandRunner& Runner() { return m_runner; }
     const GvkCalSettings& Settings() const { return m_s; }
     const DaList& Da() const { return m_da; }
-    bool Busy() const { return m_autoCal.Running() || m_runner.Busy(); }
+    // A calibration or a command is under way (until its end has reached the window).
+    bool Busy() const { return m_bCalibrating || m_runner.Busy(); }
     // Asks for a file name (save or open); empty: cancelled. Tests replace it.
     std::function<QString(bool save)> m_chooseFile;
 
@@ -65,6 +66,7 @@ private:
     GvkCalSettings m_s;
     DaList m_da;
     bool m_bDaRefused = false;
+    bool m_bCalibrating = false;
     GvkAutoCal m_autoCal;
     orva::CommandRunner m_runner;
 

@@ -30,6 +30,7 @@ CHLXDebugDlg::CHLXDebugDlg(CHLXComm& comm, QWidget* parent)
                         [this] {
                             orva::RunOnUiThread(this, [this] {
                                 m_pulse.Join();
+                                m_bPulsing = false;
                                 EnableControls(false);
                             });
                         },
@@ -121,7 +122,7 @@ void CHLXDebugDlg::OnStartPulse() {
     if (Busy() || !TakeValues()) return;
     m_pCount->setText("0");
     EnableControls(true);
-    m_pulse.Start(m_iOnMs, m_iOffMs);
+    m_bPulsing = m_pulse.Start(m_iOnMs, m_iOffMs);
 }
 
 void CHLXDebugDlg::OnStopPulse() {

@@ -18,7 +18,8 @@ public:
 
     HlxPulse& Pulse() { return m_pulse; }
     orva::CommandRunner& Runner() { return m_runner; }
-    bool Busy() const { return m_pulse.Running() || m_runner.Busy(); }
+    // A pulse test or a command is under way (until its end has reached the window).
+    bool Busy() const { return m_bPulsing || m_runner.Busy(); }
     int NewAddress() const { return m_iNewAddr; }
 
 public slots:
@@ -37,6 +38,7 @@ private:
     CHLXComm& m_comm;
     int m_iNewAddr = 60;
     int m_iOnMs = 1000, m_iOffMs = 2000;
+    bool m_bPulsing = false;
     HlxPulse m_pulse;
     orva::CommandRunner m_runner;
     QLineEdit *m_pNewAddr, *m_pOn, *m_pOff;
