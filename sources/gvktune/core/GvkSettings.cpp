@@ -4,34 +4,27 @@
 
 #include "gvk/Gvk.h"
 #include "platform/profile.h"
+#include "platform/profilekeys.h"
 #include "platform/textfile.h"
 
 namespace {
 constexpr const char* kMain = "GVK";
 constexpr const char* kCal = "Cal";
+using MainKey = platform::ProfileKey<GvkMainSettings>;
+const MainKey kMainKeys[] = {{"Com", &GvkMainSettings::m_strCom},       {"Addr", &GvkMainSettings::m_iAddr},
+                             {"SeleVol", &GvkMainSettings::m_iSeleVol}, {"SeleFreq", &GvkMainSettings::m_iSeleFreq},
+                             {"Vol", &GvkMainSettings::m_fVol},         {"Freq", &GvkMainSettings::m_fFreq}};
+using CalKey = platform::ProfileKey<GvkCalSettings>;
+const CalKey kCalKeys[] = {{"PowType", &GvkCalSettings::m_strPowType}, {"PowCom", &GvkCalSettings::m_strPowCom},
+                           {"Delay", &GvkCalSettings::m_iDelay},        {"NewAddr", &GvkCalSettings::m_iNewAddr},
+                           {"CheckPower", &GvkCalSettings::m_bCheckPower}, {"UseSelf", &GvkCalSettings::m_bUseSelf}};
 }  // namespace
 
 platform::Profile GvkProfile() { return platform::Profile::ForIniFile("GVK_Tune.ini"); }
 
-void GvkMainSettings::Load(const platform::Profile& p) {
-    const GvkMainSettings d;
-    m_strCom = p.GetString(kMain, "Com", d.m_strCom);
-    m_iAddr = p.GetInt(kMain, "Addr", d.m_iAddr);
-    m_iSeleVol = p.GetInt(kMain, "SeleVol", d.m_iSeleVol);
-    m_iSeleFreq = p.GetInt(kMain, "SeleFreq", d.m_iSeleFreq);
-    m_fVol = static_cast<float>(p.GetFloat(kMain, "Vol", d.m_fVol));
-    m_fFreq = static_cast<float>(p.GetFloat(kMain, "Freq", d.m_fFreq));
-}
+void GvkMainSettings::Load(const platform::Profile& p) { platform::LoadKeys(p, kMain, kMainKeys, *this); }
 
-bool GvkMainSettings::Save(platform::Profile& p) const {
-    bool ok = p.WriteString(kMain, "Com", m_strCom);
-    ok = p.WriteInt(kMain, "Addr", m_iAddr) && ok;
-    ok = p.WriteInt(kMain, "SeleVol", m_iSeleVol) && ok;
-    ok = p.WriteInt(kMain, "SeleFreq", m_iSeleFreq) && ok;
-    ok = p.WriteString(kMain, "Vol", platform::FormatC("%f", m_fVol)) && ok;
-    ok = p.WriteString(kMain, "Freq", platform::FormatC("%f", m_fFreq)) && ok;
-    return ok;
-}
+bool GvkMainSettings::Save(platform::Profile& p) const { return platform::SaveKeys(p, kMain, kMainKeys, *this); }
 
 void GvkDebugFile::Read(const std::string& path) {
     platform::TextFileReader f(path);
@@ -51,25 +44,9 @@ bool GvkDebugFile::Write(const std::string& path) const {
     return f.Commit();
 }
 
-void GvkCalSettings::Load(const platform::Profile& p) {
-    const GvkCalSettings d;
-    m_strPowType = p.GetString(kCal, "PowType", d.m_strPowType);
-    m_strPowCom = p.GetString(kCal, "PowCom", d.m_strPowCom);
-    m_iDelay = p.GetInt(kCal, "Delay", d.m_iDelay);
-    m_iNewAddr = p.GetInt(kCal, "NewAddr", d.m_iNewAddr);
-    m_bCheckPower = p.GetInt(kCal, "CheckPower", d.m_bCheckPower);
-    m_bUseSelf = p.GetInt(kCal, "UseSelf", d.m_bUseSelf);
-}
+void GvkCalSettings::Load(const platform::Profile& p) { platform::LoadKeys(p, kCal, kCalKeys, *this); }
 
-bool GvkCalSettings::Save(platform::Profile& p) const {
-    bool ok = p.WriteString(kCal, "PowType", m_strPowType);
-    ok = p.WriteString(kCal, "PowCom", m_strPowCom) && ok;
-    ok = p.WriteInt(kCal, "Delay", m_iDelay) && ok;
-    ok = p.WriteInt(kCal, "NewAddr", m_iNewAddr) && ok;
-    ok = p.WriteInt(kCal, "CheckPower", m_bCheckPower) && ok;
-    ok = p.WriteInt(kCal, "UseSelf", m_bUseSelf) && ok;
-    return ok;
-}
+bool GvkCalSettings::Save(platform::Profile& p) const { return platform::SaveKeys(p, kCal, kCalKeys, *this); }
 
 DaList::ReadStatus DaList::Read(const std::string& path) {
     platform::TextFileReader f(path);

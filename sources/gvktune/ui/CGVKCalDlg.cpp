@@ -3,7 +3,6 @@
 #include <AppGlobals.h>
 
 #include <QButtonGroup>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -28,12 +27,7 @@ using orva::UiText;
 
 namespace {
 
-struct ButtonSpec {
-    const char* id;
-    const char *zh, *en;
-    void (CGVKCalDlg::*slot)();
-};
-constexpr ButtonSpec kButtons[] = {
+const orva::CommandDialog::Button<CGVKCalDlg> kButtons[] = {
     {"1002", "设置条件(&S)", "&Set", &CGVKCalDlg::OnSet},
     {"1004", "复位(&R)", "&Reset", &CGVKCalDlg::OnReset},
     {"1003", "输出(&O)", "&Output", &CGVKCalDlg::OnOutputOn},
@@ -41,7 +35,7 @@ constexpr ButtonSpec kButtons[] = {
     {"1028", "读取数据(&G)", "&Get data", &CGVKCalDlg::OnRead},
     {"1018", "定标与调试(&C)...", "&Calibration and debug...", &CGVKCalDlg::OnCalibration},
     {"1032", "关于(&A)...", "&About...", &CGVKCalDlg::OnAbout},
-    {"2", "退 出(&E)", "&Exit", nullptr},
+    {"2", "退 出(&E)", "&Exit", &CGVKCalDlg::reject},
 };
 
 struct ChoiceSpec {
@@ -54,34 +48,20 @@ constexpr ChoiceSpec kChoices[6] = {{"1009", "Var (可调)", "Var"}, {"1010", "5
 
 }  // namespace
 
-CGVKCalDlg::CGVKCalDlg(const std::string& appDir, QWidget* parent) : QDialog(parent), m_strAppDir(appDir) {
+CGVKCalDlg::CGVKCalDlg(const std::string& appDir, QWidget* parent) : CommandDialog(parent), m_strAppDir(appDir) {
     setObjectName("102");
     setWindowTitle("GVK_Tune");
     m_s.Load(GvkProfile());
     m_debug.Read(m_strAppDir + "GVK_Tune.pas");
 
     auto* top = new QVBoxLayout(this);
-    auto* link = new QGridLayout;
-    m_pPort = new QComboBox(this);
-    m_pPort->setObjectName("1000");
-    for (int i = 1; i <= 4; ++i) m_pPort->addItem(QString("COM%1").arg(i));
-    m_pAddr = new QLineEdit(this);
-    m_pAddr->setObjectName("1001");
-    link->addWidget(new QLabel(UiText("串口:", "Port:"), this), 0, 0);
-    link->addWidget(m_pPort, 0, 1);
-    link->addWidget(new QLabel(UiText("地址:", "Address:"), this), 0, 2);
-    link->addWidget(m_pAddr, 0, 3);
-    top->addLayout(link);
+    top->addLayout(AddLinkRow("1000", "1001", &m_pPort, &m_pAddr));
 
     auto* rangeBox = new QGroupBox(UiText("电压范围", "Voltage range"), this);
     auto* rangeRow = new QHBoxLayout(rangeBox);
-    m_pRange = new QButtonGroup(this);
-    for (int r = 0; r < 2; ++r) {
-        auto* b = new QRadioButton(r == 0 ? "0-150V" : "0-300V", rangeBox);
-        b->setObjectName(r == 0 ? "1006" : "1007");
-        m_pRange->addButton(b, r);
-        rangeRow->addWidget(b);
-    }
+    m_pRange = AddRangeRadios(rangeBox);
+    rangeRow->addWidget(m_pRange->button(0));
+    rangeRow->addWidget(m_pRange->button(1));
     top->addWidget(rangeBox);
 
     auto* freqBox = new QGroupBox(UiText("频率", "Frequency"), this);
@@ -117,39 +97,19 @@ CGVKCalDlg::CGVKCalDlg(const std::string& appDir, QWidget* parent) : QDialog(par
     top->addWidget(m_pReading);
 
     auto* buttons = new QGridLayout;
-    QList<QWidget*> busy;
-    int n = 0;
-    for (const ButtonSpec& spec : kButtons) {
-        auto* b = new QPushButton(UiText(spec.zh, spec.en), this);
-        b->setObjectName(spec.id);
-        b->setAutoDefault(false);
-        buttons->addWidget(b, n / 4, n % 4);
-        ++n;
-        busy.append(b);
-        if (spec.slot) connect(b, &QPushButton::clicked, this, spec.slot);
-        else connect(b, &QPushButton::clicked, this, &CGVKCalDlg::reject);
-    }
+    const QList<QWidget*> commands = AddButtons(this, buttons, kButtons, 4);
     top->addLayout(buttons);
-    // The hidden default button takes Enter, so Enter never closes the dialog.
-    auto* hidden = new QPushButton(this);
-    hidden->setObjectName("1");
-    hidden->setDefault(true);
-    hidden->hide();
+    AddHiddenDefault();
 
     m_pCalib = findChild<QPushButton*>("1018");
     m_pCalib->setVisible(m_debug.m_bDebug != 0);
     for (int i = 0; i < 6; ++i) m_pChoices[i]->setVisible(m_debug.m_bDebug || m_debug.m_bShow[i]);
-    m_runner.SetControls(busy);
+    m_runner.SetControls(commands);
     ShowValues();
 }
 
 void CGVKCalDlg::ShowValues() {
-    int port = m_pPort->findText(QString::fromStdString(m_s.m_strCom));
-    if (port < 0) {
-        m_pPort->addItem(QString::fromStdString(m_s.m_strCom));
-        port = m_pPort->count() - 1;
-    }
-    m_pPort->setCurrentIndex(port);
+    SelectOrAdd(m_pPort, m_s.m_strCom);
     m_pAddr->setText(QString::number(m_s.m_iAddr));
     if (QAbstractButton* b = m_pRange->button(m_s.m_iSeleVol)) b->setChecked(true);
     if (QAbstractButton* b = m_pChoice->button(m_s.m_iSeleFreq)) b->setChecked(true);
@@ -171,7 +131,7 @@ bool CGVKCalDlg::TakeValues() {
     return true;
 }
 
-void CGVKCalDlg::CopyLink() {
+void CGVKCalDlg::PrepareCommand() {
     m_comm.m_strPort = m_s.m_strCom;
     m_comm.m_iAddress = m_s.m_iAddr;
 }
@@ -182,42 +142,33 @@ void CGVKCalDlg::ShowCommError(const char* step) {
                            platform::MsgIcon::Error);
 }
 
-void CGVKCalDlg::RunCommand(std::function<int()> command, const char* step, std::function<void()> onSuccess) {
-    CopyLink();
-    m_runner.Run(std::move(command), [this, step, onSuccess = std::move(onSuccess)](int ok) {
-        if (!ok) ShowCommError(step);
-        else if (onSuccess) onSuccess();
-    });
-}
-
 void CGVKCalDlg::OnSet() {
     if (!TakeValues()) return;
-    const float limit = m_s.m_iSeleVol == 0 ? 150.0f : 300.0f;
-    if (m_s.m_fVol < 0 || m_s.m_fVol > limit) {
+    if (!VoltageInRange(m_s.m_iSeleVol, m_s.m_fVol)) {
         platform::ShowMessage2(g_bEnglish, "电压范围设置有误,请重新设置!", "Voltage Set error,Please modify!",
                                platform::MsgButtons::Ok, platform::MsgIcon::Error);
         return;
     }
     const GvkMainSettings s = m_s;
-    RunCommand([this, s] { return m_comm.CmdSet(s.m_iSeleVol, s.m_fVol, s.m_iSeleFreq, s.m_fFreq); }, "[Set]");
+    RunStep([this, s] { return m_comm.CmdSet(s.m_iSeleVol, s.m_fVol, s.m_iSeleFreq, s.m_fFreq); }, "[Set]");
 }
 
 void CGVKCalDlg::OnReset() {
-    if (TakeValues()) RunCommand([this] { return m_comm.CmdReset(); }, "[Reset]");
+    if (TakeValues()) RunStep([this] { return m_comm.CmdReset(); }, "[Reset]");
 }
 
 void CGVKCalDlg::OnOutputOn() {
-    if (TakeValues()) RunCommand([this] { return m_comm.CmdOutputOn(); }, "[Out_ON]");
+    if (TakeValues()) RunStep([this] { return m_comm.CmdOutputOn(); }, "[Out_ON]");
 }
 
 void CGVKCalDlg::OnOutputOff() {
-    if (TakeValues()) RunCommand([this] { return m_comm.CmdOutputOff(); }, "[Out_OFF]");
+    if (TakeValues()) RunStep([this] { return m_comm.CmdOutputOff(); }, "[Out_OFF]");
 }
 
 void CGVKCalDlg::OnRead() {
     if (!TakeValues()) return;
     auto m = std::make_shared<gvk::Measure>();
-    RunCommand([this, m] { return m_comm.CmdReadMeasure(&m->hertz, &m->volts, &m->amps, &m->watts, &m->pf); },
+    RunStep([this, m] { return m_comm.CmdReadMeasure(&m->hertz, &m->volts, &m->amps, &m->watts, &m->pf); },
                "[__CommData]", [this, m] {
                    m_pReading->setText(QString::fromStdString(
                        platform::FormatC("%.2fHz %.3fV,%.3fA,%.2fW", m->hertz, m->volts, m->amps, m->watts)));
@@ -233,7 +184,7 @@ void CGVKCalDlg::OnFrequencyChoice() {
 
 void CGVKCalDlg::OnCalibration() {
     if (!TakeValues()) return;
-    CopyLink();
+    PrepareCommand();
     if (m_runCalibration) {
         m_runCalibration();
         return;
@@ -255,12 +206,4 @@ void CGVKCalDlg::reject() {
     m_s.Save(profile);
     m_debug.Write(m_strAppDir + "GVK_Tune.pas");
     QDialog::reject();
-}
-
-void CGVKCalDlg::closeEvent(QCloseEvent* e) {
-    if (m_runner.Busy()) {
-        e->ignore();
-        return;
-    }
-    QDialog::closeEvent(e);
 }

@@ -3,15 +3,13 @@
 // and voltage, and the commands Set, Reset, Output, Output off and Read; in
 // debug mode the calibration dialog. Commands run one at a time off the
 // user-interface thread; the buttons wait meanwhile.
-#include <QDialog>
-
 #include <functional>
 #include <string>
 
 #include "GVKCalTable.h"
 #include "GVKComm.h"
 #include "GvkSettings.h"
-#include "ui/CommandRunner.h"
+#include "ui/CommandDialog.h"
 
 class QButtonGroup;
 class QComboBox;
@@ -20,7 +18,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-class CGVKCalDlg : public QDialog {
+class CGVKCalDlg : public orva::CommandDialog {
     Q_OBJECT
 public:
     // `appDir`: the program directory, where the debug file lies.
@@ -28,7 +26,6 @@ public:
 
     CGVKComm& Comm() { return m_comm; }
     CGVKCalTable& Table() { return m_table; }
-    orva::CommandRunner& Runner() { return m_runner; }
     const GvkMainSettings& Settings() const { return m_s; }
     const GvkDebugFile& Debug() const { return m_debug; }
     // Opens the calibration dialog as OnCalibration does; tests replace it.
@@ -45,22 +42,17 @@ public slots:
     void OnAbout();
     void reject() override;  // Exit
 
-protected:
-    void closeEvent(QCloseEvent* e) override;
-
 private:
     bool TakeValues();  // the controls into the members; false on an invalid value
     void ShowValues();
-    void CopyLink();    // port and address into the link
-    void RunCommand(std::function<int()> command, const char* step, std::function<void()> onSuccess = {});
-    void ShowCommError(const char* step);
+    void PrepareCommand() override;  // port and address into the link
+    void ShowCommError(const char* step) override;
 
     std::string m_strAppDir;
     GvkMainSettings m_s;
     GvkDebugFile m_debug;
     CGVKComm m_comm;
     CGVKCalTable m_table;
-    orva::CommandRunner m_runner;
 
     QComboBox* m_pPort;
     QLineEdit *m_pAddr, *m_pVol, *m_pFreq;

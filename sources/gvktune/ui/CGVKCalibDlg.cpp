@@ -4,11 +4,9 @@
 #include <SupplyLib.h>
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,12 +31,7 @@ using orva::UiText;
 
 namespace {
 
-struct ButtonSpec {
-    const char* id;
-    const char *zh, *en;
-    void (CGVKCalibDlg::*slot)();
-};
-constexpr ButtonSpec kButtons[] = {
+const orva::CommandDialog::Button<CGVKCalibDlg> kButtons[] = {
     {"1018", "自动定标(&A)", "&Auto calibration", &CGVKCalibDlg::OnAutoCalibrate},
     {"1024", "停止(&S)", "&Stop", &CGVKCalibDlg::OnStop},
     {"1025", "保存文件(&V)...", "Sa&ve file...", &CGVKCalibDlg::OnSaveFile},
@@ -60,7 +53,7 @@ void Tell(const char* zh, const char* en) { platform::ShowMessage2(g_bEnglish, z
 }  // namespace
 
 CGVKCalibDlg::CGVKCalibDlg(CGVKComm& comm, CGVKCalTable& table, const std::string& appDir, QWidget* parent)
-    : QDialog(parent),
+    : CommandDialog(parent),
       m_comm(comm),
       m_table(table),
       m_strAppDir(appDir),
@@ -98,9 +91,7 @@ CGVKCalibDlg::CGVKCalibDlg(CGVKComm& comm, CGVKCalTable& table, const std::strin
     int count = 0;
     SupplyLib_GetPowerList(count, names.data());
     for (int i = 0; i < count && i < 100; ++i) m_pType->addItem(QString::fromStdString(names[i]));
-    m_pPort = new QComboBox(this);
-    m_pPort->setObjectName("1021");
-    for (int i = 1; i <= 4; ++i) m_pPort->addItem(QString("COM%1").arg(i));
+    m_pPort = AddPortCombo("1021");
     m_pDelay = new QLineEdit(this);
     m_pDelay->setObjectName("1031");
     m_pNewAddr = new QLineEdit(this);
@@ -152,21 +143,11 @@ CGVKCalibDlg::CGVKCalibDlg(CGVKComm& comm, CGVKCalTable& table, const std::strin
     m_pStatus->setObjectName("1035");
     top->addWidget(m_pStatus);
 
-    auto* row = new QHBoxLayout;
-    QList<QWidget*> commands{change};
-    for (const ButtonSpec& spec : kButtons) {
-        auto* b = new QPushButton(UiText(spec.zh, spec.en), this);
-        b->setObjectName(spec.id);
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, spec.slot);
-        row->addWidget(b);
-        commands.append(b);
-    }
+    auto* row = new QGridLayout;
+    QList<QWidget*> commands = AddButtons(this, row, kButtons, 7);
+    commands.append(change);
     top->addLayout(row);
-    auto* hidden = new QPushButton(this);
-    hidden->setObjectName("1");
-    hidden->setDefault(true);
-    hidden->hide();
+    AddHiddenDefault();
     findChild<QPushButton*>("1024")->setEnabled(false);
     m_runner.SetControls(commands);
 
@@ -180,18 +161,8 @@ CGVKCalibDlg::CGVKCalibDlg(CGVKComm& comm, CGVKCalTable& table, const std::strin
 }
 
 void CGVKCalibDlg::ShowValues() {
-    int type = m_pType->findText(QString::fromStdString(m_s.m_strPowType));
-    if (type < 0) {
-        m_pType->addItem(QString::fromStdString(m_s.m_strPowType));
-        type = m_pType->count() - 1;
-    }
-    m_pType->setCurrentIndex(type);
-    int port = m_pPort->findText(QString::fromStdString(m_s.m_strPowCom));
-    if (port < 0) {
-        m_pPort->addItem(QString::fromStdString(m_s.m_strPowCom));
-        port = m_pPort->count() - 1;
-    }
-    m_pPort->setCurrentIndex(port);
+    SelectOrAdd(m_pType, m_s.m_strPowType);
+    SelectOrAdd(m_pPort, m_s.m_strPowCom);
     m_pDelay->setText(QString::number(m_s.m_iDelay));
     m_pNewAddr->setText(QString::number(m_s.m_iNewAddr));
     m_pCheck->setChecked(m_s.m_bCheckPower != 0);
@@ -338,12 +309,4 @@ void CGVKCalibDlg::reject() {
     if (m_bDaRefused) platform::SetAsideRefusedFile(daFile);
     m_da.Write(daFile);
     QDialog::reject();
-}
-
-void CGVKCalibDlg::closeEvent(QCloseEvent* e) {
-    if (Busy()) {
-        e->ignore();
-        return;
-    }
-    QDialog::closeEvent(e);
 }

@@ -3,14 +3,12 @@
 // and download, the source's address, and the automatic calibration against
 // the source's own meter or a reference meter. The calibration runs on its
 // own thread; while it runs only Stop is enabled.
-#include <QDialog>
-
 #include <functional>
 #include <string>
 
 #include "GvkAutoCal.h"
 #include "GvkSettings.h"
-#include "ui/CommandRunner.h"
+#include "ui/CommandDialog.h"
 
 class CGVKCalTable;
 class CGVKComm;
@@ -25,17 +23,16 @@ namespace orva {
 class PlotWidget;
 }
 
-class CGVKCalibDlg : public QDialog {
+class CGVKCalibDlg : public orva::CommandDialog {
     Q_OBJECT
 public:
     CGVKCalibDlg(CGVKComm& comm, CGVKCalTable& table, const std::string& appDir, QWidget* parent = nullptr);
 
     GvkAutoCal& AutoCal() { return m_autoCal; }
-    orva::CommandRunner& Runner() { return m_runner; }
     const GvkCalSettings& Settings() const { return m_s; }
     const DaList& Da() const { return m_da; }
     // A calibration or a command is under way (until its end has reached the window).
-    bool Busy() const { return m_bCalibrating || m_runner.Busy(); }
+    bool Busy() const override { return m_bCalibrating || m_runner.Busy(); }
     // Asks for a file name (save or open); empty: cancelled. Tests replace it.
     std::function<QString(bool save)> m_chooseFile;
 
@@ -48,9 +45,6 @@ public slots:
     void OnUpload();
     void OnChangeAddress();
     void reject() override;  // Exit
-
-protected:
-    void closeEvent(QCloseEvent* e) override;
 
 private:
     bool TakeValues();
@@ -68,7 +62,6 @@ private:
     bool m_bDaRefused = false;
     bool m_bCalibrating = false;
     GvkAutoCal m_autoCal;
-    orva::CommandRunner m_runner;
 
     QComboBox *m_pType, *m_pPort;
     QLineEdit *m_pDelay, *m_pNewAddr;

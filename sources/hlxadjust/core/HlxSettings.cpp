@@ -1,31 +1,21 @@
 #include "HlxSettings.h"
 
 #include "platform/profile.h"
+#include "platform/profilekeys.h"
 #include "platform/textfile.h"
 
 namespace {
 constexpr const char* kMain = "HLX";
-}
+const platform::ProfileKey<HlxMainSettings> kKeys[] = {
+    {"Com", &HlxMainSettings::m_strCom}, {"Addr", &HlxMainSettings::m_iAddr}, {"SeleVol", &HlxMainSettings::m_iSeleVol},
+    {"Vol", &HlxMainSettings::m_fVol},   {"Freq", &HlxMainSettings::m_fFreq}};
+}  // namespace
 
 platform::Profile HlxProfile() { return platform::Profile::ForIniFile("HLX_Adjust.ini"); }
 
-void HlxMainSettings::Load(const platform::Profile& p) {
-    const HlxMainSettings d;
-    m_strCom = p.GetString(kMain, "Com", d.m_strCom);
-    m_iAddr = p.GetInt(kMain, "Addr", d.m_iAddr);
-    m_iSeleVol = p.GetInt(kMain, "SeleVol", d.m_iSeleVol);
-    m_fVol = static_cast<float>(p.GetFloat(kMain, "Vol", d.m_fVol));
-    m_fFreq = static_cast<float>(p.GetFloat(kMain, "Freq", d.m_fFreq));
-}
+void HlxMainSettings::Load(const platform::Profile& p) { platform::LoadKeys(p, kMain, kKeys, *this); }
 
-bool HlxMainSettings::Save(platform::Profile& p) const {
-    bool ok = p.WriteString(kMain, "Com", m_strCom);
-    ok = p.WriteInt(kMain, "Addr", m_iAddr) && ok;
-    ok = p.WriteInt(kMain, "SeleVol", m_iSeleVol) && ok;
-    ok = p.WriteString(kMain, "Vol", platform::FormatC("%f", m_fVol)) && ok;
-    ok = p.WriteString(kMain, "Freq", platform::FormatC("%f", m_fFreq)) && ok;
-    return ok;
-}
+bool HlxMainSettings::Save(platform::Profile& p) const { return platform::SaveKeys(p, kMain, kKeys, *this); }
 
 int ReadHlxDebugFile(const std::string& path) {
     platform::TextFileReader f(path);

@@ -3,7 +3,6 @@
 #include <AppGlobals.h>
 
 #include <QButtonGroup>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -38,12 +37,7 @@ constexpr ReadoutSpec kReadouts[6] = {
     {"1042", "功率:", "Power:"},   {"1043", "功率因数:", "Power factor:"}, {"1044", "", ""},
 };
 
-struct ButtonSpec {
-    const char* id;
-    const char *zh, *en;
-    void (CHLXCalDlg::*slot)();
-};
-constexpr ButtonSpec kButtons[] = {
+const orva::CommandDialog::Button<CHLXCalDlg> kButtons[] = {
     {"1002", "设置条件(&S)", "&Set", &CHLXCalDlg::OnSet},
     {"1004", "复位(&R)", "&Reset", &CHLXCalDlg::OnReset},
     {"1003", "输出(&O)", "&Output", &CHLXCalDlg::OnOutputOn},
@@ -56,23 +50,14 @@ constexpr ButtonSpec kButtons[] = {
 
 }  // namespace
 
-CHLXCalDlg::CHLXCalDlg(const std::string& appDir, QWidget* parent) : QDialog(parent), m_strAppDir(appDir) {
+CHLXCalDlg::CHLXCalDlg(const std::string& appDir, QWidget* parent) : CommandDialog(parent), m_strAppDir(appDir) {
     setObjectName("102");
     setWindowTitle("HLX_Adjust");
     m_s.Load(HlxProfile());
     m_bDebug = ReadHlxDebugFile(m_strAppDir + "HLX_Adjust.pas");
 
     auto* top = new QVBoxLayout(this);
-    auto* link = new QGridLayout;
-    m_pPort = new QComboBox(this);
-    m_pPort->setObjectName("1000");
-    for (int i = 1; i <= 4; ++i) m_pPort->addItem(QString("COM%1").arg(i));
-    m_pAddr = new QLineEdit(this);
-    m_pAddr->setObjectName("1001");
-    link->addWidget(new QLabel(UiText("串口:", "Port:"), this), 0, 0);
-    link->addWidget(m_pPort, 0, 1);
-    link->addWidget(new QLabel(UiText("地址:", "Address:"), this), 0, 2);
-    link->addWidget(m_pAddr, 0, 3);
+    QGridLayout* link = AddLinkRow("1000", "1001", &m_pPort, &m_pAddr);
     link->addWidget(new QLabel(UiText("注:仪器开机时可以查看到地址码!", "Note: the source shows its address at power-on!"),
                                this),
                     1, 0, 1, 4);
@@ -80,13 +65,9 @@ CHLXCalDlg::CHLXCalDlg(const std::string& appDir, QWidget* parent) : QDialog(par
 
     auto* setBox = new QGroupBox(UiText("设置", "Setting"), this);
     auto* setGrid = new QGridLayout(setBox);
-    m_pRange = new QButtonGroup(this);
-    for (int r = 0; r < 2; ++r) {
-        auto* b = new QRadioButton(r == 0 ? "0-150V" : "0-300V", setBox);
-        b->setObjectName(r == 0 ? "1006" : "1007");
-        m_pRange->addButton(b, r);
-        setGrid->addWidget(b, 0, r);
-    }
+    m_pRange = AddRangeRadios(setBox);
+    setGrid->addWidget(m_pRange->button(0), 0, 0);
+    setGrid->addWidget(m_pRange->button(1), 0, 1);
     m_pVol = new QLineEdit(setBox);
     m_pVol->setObjectName("1008");
     m_pFreq = new QLineEdit(setBox);
@@ -109,32 +90,16 @@ CHLXCalDlg::CHLXCalDlg(const std::string& appDir, QWidget* parent) : QDialog(par
     top->addWidget(readBox);
 
     auto* buttons = new QGridLayout;
-    QList<QWidget*> commands;
-    for (const ButtonSpec& spec : kButtons) {
-        auto* b = new QPushButton(UiText(spec.zh, spec.en), this);
-        b->setObjectName(spec.id);
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, spec.slot);
-        buttons->addWidget(b, static_cast<int>(commands.size()) / 4, static_cast<int>(commands.size()) % 4);
-        commands.append(b);
-    }
+    const QList<QWidget*> commands = AddButtons(this, buttons, kButtons, 4);
     top->addLayout(buttons);
-    auto* hidden = new QPushButton(this);
-    hidden->setObjectName("1");
-    hidden->setDefault(true);
-    hidden->hide();
+    AddHiddenDefault();
     findChild<QPushButton*>("1018")->setVisible(m_bDebug != 0);
     m_runner.SetControls(commands);
     ShowValues();
 }
 
 void CHLXCalDlg::ShowValues() {
-    int port = m_pPort->findText(QString::fromStdString(m_s.m_strCom));
-    if (port < 0) {
-        m_pPort->addItem(QString::fromStdString(m_s.m_strCom));
-        port = m_pPort->count() - 1;
-    }
-    m_pPort->setCurrentIndex(port);
+    SelectOrAdd(m_pPort, m_s.m_strCom);
     m_pAddr->setText(QString::number(m_s.m_iAddr));
     if (QAbstractButton* b = m_pRange->button(m_s.m_iSeleVol)) b->setChecked(true);
     m_pVol->setText(orva::FormatG(m_s.m_fVol));
@@ -152,47 +117,43 @@ bool CHLXCalDlg::TakeValues() {
     return true;
 }
 
-void CHLXCalDlg::RunCommand(std::function<int()> command, const char* step, std::function<void()> onSuccess) {
+void CHLXCalDlg::PrepareCommand() {
     m_comm.m_strPort = m_s.m_strCom;
     m_comm.m_iAddress = m_s.m_iAddr;
-    m_runner.Run(std::move(command), [step, onSuccess = std::move(onSuccess)](int ok) {
-        if (ok) {
-            if (onSuccess) onSuccess();
-            return;
-        }
-        platform::ShowMessage2(g_bEnglish, std::string("通讯失败,请重试或检查通讯连接!") + step,
-                               std::string("Comm. Fail!") + step, platform::MsgButtons::Ok, platform::MsgIcon::Error);
-    });
+}
+
+void CHLXCalDlg::ShowCommError(const char* step) {
+    platform::ShowMessage2(g_bEnglish, std::string("通讯失败,请重试或检查通讯连接!") + step, std::string("Comm. Fail!") + step,
+                           platform::MsgButtons::Ok, platform::MsgIcon::Error);
 }
 
 void CHLXCalDlg::OnSet() {
     if (!TakeValues()) return;
-    const float limit = m_s.m_iSeleVol == 0 ? 150.0f : 300.0f;
-    if (m_s.m_fVol < 0 || m_s.m_fVol > limit) {
+    if (!VoltageInRange(m_s.m_iSeleVol, m_s.m_fVol)) {
         platform::ShowMessage2(g_bEnglish, "电压范围设置有误,请重新设置!", "Voltage Setting Error,Please set again!",
                                platform::MsgButtons::Ok, platform::MsgIcon::Error);
         return;
     }
     const HlxMainSettings s = m_s;
-    RunCommand([this, s] { return m_comm.CmdSet(s.m_iSeleVol, s.m_fVol, s.m_fFreq); }, "[Set]");
+    RunStep([this, s] { return m_comm.CmdSet(s.m_iSeleVol, s.m_fVol, s.m_fFreq); }, "[Set]");
 }
 
 void CHLXCalDlg::OnReset() {
-    if (TakeValues()) RunCommand([this] { return m_comm.CmdReset(); }, "[Reset]");
+    if (TakeValues()) RunStep([this] { return m_comm.CmdReset(); }, "[Reset]");
 }
 
 void CHLXCalDlg::OnOutputOn() {
-    if (TakeValues()) RunCommand([this] { return m_comm.CmdOutputOn(); }, "[Out_ON]");
+    if (TakeValues()) RunStep([this] { return m_comm.CmdOutputOn(); }, "[Out_ON]");
 }
 
 void CHLXCalDlg::OnOutputOff() {
-    if (TakeValues()) RunCommand([this] { return m_comm.CmdOutputOff(); }, "[Out_OFF]");
+    if (TakeValues()) RunStep([this] { return m_comm.CmdOutputOff(); }, "[Out_OFF]");
 }
 
 void CHLXCalDlg::OnRead() {
     if (!TakeValues()) return;
     auto r = std::make_shared<std::array<float, 5>>();  // V, Hz, A, W, power factor
-    RunCommand([this, r] { return m_comm.CmdRead(&(*r)[0], &(*r)[1], &(*r)[2], &(*r)[3], &(*r)[4]); }, "[Read]",
+    RunStep([this, r] { return m_comm.CmdRead(&(*r)[0], &(*r)[1], &(*r)[2], &(*r)[3], &(*r)[4]); }, "[Read]",
                [this, r] {
                    auto show = [](QLineEdit* e, std::string text) { e->setText(QString::fromStdString(text)); };
                    show(m_pRead[0], platform::FormatC("%.1fV", (*r)[0]));
@@ -205,8 +166,7 @@ void CHLXCalDlg::OnRead() {
 
 void CHLXCalDlg::OnDebug() {
     if (!TakeValues()) return;
-    m_comm.m_strPort = m_s.m_strCom;
-    m_comm.m_iAddress = m_s.m_iAddr;
+    PrepareCommand();
     if (m_runDebug) {
         m_runDebug();
         return;
@@ -228,12 +188,4 @@ void CHLXCalDlg::reject() {
     m_s.Save(profile);
     WriteHlxDebugFile(m_strAppDir + "HLX_Adjust.pas", m_bDebug);
     QDialog::reject();
-}
-
-void CHLXCalDlg::closeEvent(QCloseEvent* e) {
-    if (m_runner.Busy()) {
-        e->ignore();
-        return;
-    }
-    QDialog::closeEvent(e);
 }

@@ -3,26 +3,23 @@
 // and frequency, the commands Set, Reset, Output, Output off and Read with
 // the source's readings, and in debug mode the debug dialog. Commands run one
 // at a time off the user-interface thread; the buttons wait meanwhile.
-#include <QDialog>
-
 #include <functional>
 #include <string>
 
 #include "HLXComm.h"
 #include "HlxSettings.h"
-#include "ui/CommandRunner.h"
+#include "ui/CommandDialog.h"
 
 class QButtonGroup;
 class QComboBox;
 class QLineEdit;
 
-class CHLXCalDlg : public QDialog {
+class CHLXCalDlg : public orva::CommandDialog {
     Q_OBJECT
 public:
     explicit CHLXCalDlg(const std::string& appDir, QWidget* parent = nullptr);
 
     CHLXComm& Comm() { return m_comm; }
-    orva::CommandRunner& Runner() { return m_runner; }
     const HlxMainSettings& Settings() const { return m_s; }
     int DebugMode() const { return m_bDebug; }
     // Opens the debug dialog as OnDebug does; tests replace it.
@@ -38,19 +35,16 @@ public slots:
     void OnAbout();
     void reject() override;  // Exit
 
-protected:
-    void closeEvent(QCloseEvent* e) override;
-
 private:
     bool TakeValues();
     void ShowValues();
-    void RunCommand(std::function<int()> command, const char* step, std::function<void()> onSuccess = {});
+    void PrepareCommand() override;  // port and address into the link
+    void ShowCommError(const char* step) override;
 
     std::string m_strAppDir;
     HlxMainSettings m_s;
     int m_bDebug = 0;
     CHLXComm m_comm;
-    orva::CommandRunner m_runner;
 
     QComboBox* m_pPort;
     QLineEdit *m_pAddr, *m_pVol, *m_pFreq;

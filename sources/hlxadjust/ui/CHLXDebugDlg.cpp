@@ -2,7 +2,6 @@
 
 #include <AppGlobals.h>
 
-#include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,7 +22,7 @@
 using orva::UiText;
 
 CHLXDebugDlg::CHLXDebugDlg(CHLXComm& comm, QWidget* parent)
-    : QDialog(parent),
+    : CommandDialog(parent),
       m_comm(comm),
       m_pulse(comm, HlxPulse::View{
                         [this](int n) { orva::RunOnUiThread(this, [this, n] { m_pCount->setText(QString::number(n)); }); },
@@ -76,10 +75,7 @@ CHLXDebugDlg::CHLXDebugDlg(CHLXComm& comm, QWidget* parent)
     row->addWidget(m_pStop);
     row->addWidget(m_pExit);
     top->addLayout(row);
-    auto* hidden = new QPushButton(this);
-    hidden->setObjectName("1");
-    hidden->setDefault(true);
-    hidden->hide();
+    AddHiddenDefault();
 
     connect(m_pChange, &QPushButton::clicked, this, &CHLXDebugDlg::OnChangeAddress);
     connect(m_pStart, &QPushButton::clicked, this, &CHLXDebugDlg::OnStartPulse);
@@ -135,12 +131,4 @@ void CHLXDebugDlg::reject() {
     platform::Profile profile = HlxProfile();
     profile.WriteInt("Debug", "NewAddr", m_iNewAddr);
     QDialog::reject();
-}
-
-void CHLXDebugDlg::closeEvent(QCloseEvent* e) {
-    if (Busy()) {
-        e->ignore();
-        return;
-    }
-    QDialog::closeEvent(e);
 }

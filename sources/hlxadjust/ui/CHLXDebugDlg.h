@@ -1,25 +1,22 @@
 #pragma once
 // HLX_Adjust's debug dialog: the source's new address and the pulsed-output
 // test, which runs on its own thread while only Stop is enabled.
-#include <QDialog>
-
 #include "HlxPulse.h"
-#include "ui/CommandRunner.h"
+#include "ui/CommandDialog.h"
 
 class CHLXComm;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class CHLXDebugDlg : public QDialog {
+class CHLXDebugDlg : public orva::CommandDialog {
     Q_OBJECT
 public:
     explicit CHLXDebugDlg(CHLXComm& comm, QWidget* parent = nullptr);
 
     HlxPulse& Pulse() { return m_pulse; }
-    orva::CommandRunner& Runner() { return m_runner; }
     // A pulse test or a command is under way (until its end has reached the window).
-    bool Busy() const { return m_bPulsing || m_runner.Busy(); }
+    bool Busy() const override { return m_bPulsing || m_runner.Busy(); }
     int NewAddress() const { return m_iNewAddr; }
 
 public slots:
@@ -27,9 +24,6 @@ public slots:
     void OnStartPulse();
     void OnStopPulse();
     void reject() override;  // Exit
-
-protected:
-    void closeEvent(QCloseEvent* e) override;
 
 private:
     bool TakeValues();
@@ -40,7 +34,6 @@ private:
     int m_iOnMs = 1000, m_iOffMs = 2000;
     bool m_bPulsing = false;
     HlxPulse m_pulse;
-    orva::CommandRunner m_runner;
     QLineEdit *m_pNewAddr, *m_pOn, *m_pOff;
     QPushButton *m_pChange, *m_pStart, *m_pStop, *m_pExit;
     QLabel* m_pCount;

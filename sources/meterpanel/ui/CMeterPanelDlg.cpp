@@ -1,7 +1,6 @@
 #include "CMeterPanelDlg.h"
 
 #include <QAction>
-#include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,7 +23,7 @@ platform::Profile MeterProfile() { return platform::Profile::ForIniFile("MeterPa
 }  // namespace
 
 CMeterPanelDlg::CMeterPanelDlg(std::unique_ptr<GpibLib> lib, QWidget* parent)
-    : QDialog(parent), m_lib(std::move(lib)), m_link(*m_lib) {
+    : CommandDialog(parent), m_lib(std::move(lib)), m_link(*m_lib) {
     setObjectName("102");
     setWindowTitle(QStringLiteral("MeterPanel-GPIB通讯"));
     const platform::Profile profile = MeterProfile();
@@ -151,12 +150,4 @@ void CMeterPanelDlg::reject() {
     }
     SaveSettings();
     QDialog::reject();
-}
-
-void CMeterPanelDlg::closeEvent(QCloseEvent* e) {
-    if (m_runner.Busy()) {
-        e->ignore();
-        return;
-    }
-    QDialog::closeEvent(e);
 }

@@ -3,26 +3,23 @@
 // connect (the meter's identity appears) and disconnect, readings of voltage,
 // current and power appended to the display, clear. GPIB calls run off the
 // user-interface thread, one at a time.
-#include <QDialog>
-
 #include <memory>
 
 #include "GpibLib.h"
 #include "MeterPanelLink.h"
-#include "ui/CommandRunner.h"
+#include "ui/CommandDialog.h"
 
 class CLedIndicator;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
-class CMeterPanelDlg : public QDialog {
+class CMeterPanelDlg : public orva::CommandDialog {
     Q_OBJECT
 public:
     // The GPIB library to use; the default looks for "libgpib.so".
     explicit CMeterPanelDlg(std::unique_ptr<GpibLib> lib = std::make_unique<GpibLib>(), QWidget* parent = nullptr);
 
-    orva::CommandRunner& Runner() { return m_runner; }
     bool Connected() const { return m_link.Connected(); }
     CLedIndicator* Led() const { return m_pLed; }
     QPlainTextEdit* Display() const { return m_pDisplay; }
@@ -34,9 +31,6 @@ public slots:
     void OnAbout();
     void reject() override;  // Exit
 
-protected:
-    void closeEvent(QCloseEvent* e) override;
-
 private:
     void Append(const std::string& text);
     void ShowState();
@@ -44,7 +38,6 @@ private:
 
     std::unique_ptr<GpibLib> m_lib;
     MeterPanelLink m_link;
-    orva::CommandRunner m_runner;
     int m_iBoard = 0, m_iPrimary = 1;
     QLineEdit *m_pBoard, *m_pPrimary;
     QPushButton* m_pConnect;

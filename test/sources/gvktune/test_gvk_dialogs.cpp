@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "AcSourceTest.h"
 #include "CGVKCalDlg.h"
 #include "CGVKCalibDlg.h"
 #include "GvkSourceSim.h"
@@ -37,31 +38,19 @@ std::string Read(const std::string& path) {
 
 }  // namespace
 
-class GvkDialogTest : public testsupport::DialogTest {
+class GvkDialogTest : public sim::AcSourceTest<testsupport::DialogTest, sim::GvkSourceSim, CGVKComm, 67> {
 protected:
     void SetUp() override {
-        DialogTest::SetUp();
-        g_bEnglish = 1;
+        AcSourceTest::SetUp();
         orva::BindUiLanguage(&g_bEnglish);
-        sim = std::make_unique<sim::GvkSourceSim>(67);
         // The profile maps COM2 to the simulator.
         Write(m_dir + "GVK_Tune.ini", "[Ports]\r\nCOM2=" + sim->Path() + "\r\n[GVK]\r\nCom=COM2\r\n");
         Serial::SetPortsProfile(m_dir + "GVK_Tune.ini");
     }
     void TearDown() override {
         Serial::SetPortsProfile("");
-        sim.reset();
         orva::BindUiLanguage(nullptr);
-        g_bEnglish = 0;
-        DialogTest::TearDown();
-    }
-    std::vector<std::string> Messages() {
-        std::lock_guard<std::mutex> l(m_msgMutex);
-        return m_messages;
-    }
-    void ClearMessages() {
-        std::lock_guard<std::mutex> l(m_msgMutex);
-        m_messages.clear();
+        AcSourceTest::TearDown();
     }
     static void Click(QWidget& w, const char* id) { Child<QPushButton>(w, id)->click(); }
     static void SetText(QWidget& w, const char* id, const QString& t) { Child<QLineEdit>(w, id)->setText(t); }
@@ -71,7 +60,6 @@ protected:
         while (!done() && t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
         return done();
     }
-    std::unique_ptr<sim::GvkSourceSim> sim;
 };
 
 TEST_F(GvkDialogTest, MainDialogSetsReadsAndReportsFailures) {
@@ -163,12 +151,6 @@ TEST_F(GvkDialogTest, DebugModeShowsCalibrationAndEveryFrequencyAndScreenshots) 
 
 class GvkCalibDialogTest : public GvkDialogTest {
 protected:
-    void SetUp() override {
-        GvkDialogTest::SetUp();
-        comm.m_strPort = sim->Path();
-        comm.Port().SetTimeScale(0.02);
-    }
-    CGVKComm comm;
     CGVKCalTable table;
 };
 

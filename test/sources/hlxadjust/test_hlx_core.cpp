@@ -1,9 +1,8 @@
 // HLX_Adjust's link and pulse test against the HLX source simulator.
-#include <AppGlobals.h>
-
 #include <future>
 #include <memory>
 
+#include "AcSourceTest.h"
 #include "HLXComm.h"
 #include "HlxPulse.h"
 #include "HlxSourceSim.h"
@@ -11,32 +10,7 @@
 
 using Fault = sim::AcSourceSim::Fault;
 
-class HlxSimTest : public testsupport::ScratchTest {
-protected:
-    void SetUp() override {
-        ScratchTest::SetUp();
-        g_bEnglish = 1;
-        sim = std::make_unique<sim::HlxSourceSim>(101);
-        comm.m_strPort = sim->Path();
-        comm.m_iAddress = 101;
-        comm.Port().SetTimeScale(0.02);
-    }
-    void TearDown() override {
-        sim.reset();
-        g_bEnglish = 0;
-        ScratchTest::TearDown();
-    }
-    std::vector<std::string> Messages() {
-        std::lock_guard<std::mutex> l(m_msgMutex);
-        return m_messages;
-    }
-    void ClearMessages() {
-        std::lock_guard<std::mutex> l(m_msgMutex);
-        m_messages.clear();
-    }
-    std::unique_ptr<sim::HlxSourceSim> sim;
-    CHLXComm comm;
-};
+using HlxSimTest = sim::AcSourceTest<testsupport::ScratchTest, sim::HlxSourceSim, CHLXComm, 101>;
 
 TEST_F(HlxSimTest, CommandsAndTheReading) {
     ASSERT_EQ(comm.CmdSet(1, 220.0f, 50.0f), 1);

@@ -10,6 +10,7 @@
 
 #include <fstream>
 
+#include "AcSourceTest.h"
 #include "CHLXCalDlg.h"
 #include "CHLXDebugDlg.h"
 #include "HlxSourceSim.h"
@@ -17,34 +18,21 @@
 #include "testsupport/dialog_fixture.h"
 #include "ui/UiLanguage.h"
 
-class HlxDialogTest : public testsupport::DialogTest {
+class HlxDialogTest : public sim::AcSourceTest<testsupport::DialogTest, sim::HlxSourceSim, CHLXComm, 101> {
 protected:
     void SetUp() override {
-        DialogTest::SetUp();
-        g_bEnglish = 1;
+        AcSourceTest::SetUp();
         orva::BindUiLanguage(&g_bEnglish);
-        sim = std::make_unique<sim::HlxSourceSim>(101);
         std::ofstream(m_dir + "HLX_Adjust.ini") << "[Ports]\r\nCOM3=" << sim->Path() << "\r\n[HLX]\r\nCom=COM3\r\n";
         Serial::SetPortsProfile(m_dir + "HLX_Adjust.ini");
     }
     void TearDown() override {
         Serial::SetPortsProfile("");
-        sim.reset();
         orva::BindUiLanguage(nullptr);
-        g_bEnglish = 0;
-        DialogTest::TearDown();
-    }
-    std::vector<std::string> Messages() {
-        std::lock_guard<std::mutex> l(m_msgMutex);
-        return m_messages;
-    }
-    void ClearMessages() {
-        std::lock_guard<std::mutex> l(m_msgMutex);
-        m_messages.clear();
+        AcSourceTest::TearDown();
     }
     static void Click(QWidget& w, const char* id) { Child<QPushButton>(w, id)->click(); }
     static QString Text(QWidget& w, const char* id) { return Child<QLineEdit>(w, id)->text(); }
-    std::unique_ptr<sim::HlxSourceSim> sim;
 };
 
 TEST_F(HlxDialogTest, MainDialogSetsSwitchesAndReads) {
@@ -103,11 +91,7 @@ TEST_F(HlxDialogTest, DebugDialogPulsesChangesTheAddressAndScreenshots) {
     std::ofstream(m_dir + "HLX_Adjust.pas") << "DEBUG:ON\r\n";
     CHLXCalDlg main(m_dir);
     EXPECT_TRUE(Child<QPushButton>(main, "1018")->isVisibleTo(&main));
-    main.Comm().Port().SetTimeScale(0.02);
-    main.Comm().m_strPort = sim->Path();
-    main.Comm().m_iAddress = 101;
-
-    CHLXDebugDlg dlg(main.Comm());
+    CHLXDebugDlg dlg(comm);
     dlg.Pulse().SetSleep([](int) { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
     Child<QLineEdit>(dlg, "1033")->setText("100");
     Click(dlg, "1037");

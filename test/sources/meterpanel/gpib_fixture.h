@@ -29,14 +29,6 @@ protected:
     }
     void SetFault(int fault) { m_setFault(fault); }
     std::string Log() const { return m_log(); }
-    std::vector<std::string> Messages() {
-        std::lock_guard<std::mutex> l(m_msgMutex);
-        return m_messages;
-    }
-    void ClearMessages() {
-        std::lock_guard<std::mutex> l(m_msgMutex);
-        m_messages.clear();
-    }
 
     void* m_handle = nullptr;
     GpibSimConfigureFn m_configure = nullptr;

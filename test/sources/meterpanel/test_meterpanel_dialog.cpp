@@ -23,10 +23,6 @@ protected:
         dlclose(m_handle);
         DialogTest::TearDown();
     }
-    std::vector<std::string> Messages() {
-        std::lock_guard<std::mutex> l(m_msgMutex);
-        return m_messages;
-    }
     static void Click(CMeterPanelDlg& dlg, const char* id) {
         Child<QPushButton>(dlg, id)->click();
         ASSERT_TRUE(dlg.Runner().WaitIdle());
