@@ -7,7 +7,7 @@
 
 namespace orva {
 
-CommandRunner::CommandRunner(QObject* parent) : QObject(parent) {}
+CommandRunner::CommandRunner(QObject* parent) : QObject(parent) { PrepareUiThread(); }
 
 CommandRunner::~CommandRunner() {
     if (m_thread.joinable()) m_thread.join();

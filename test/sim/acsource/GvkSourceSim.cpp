@@ -116,8 +116,9 @@ void GvkSourceSim::OnFrame(const std::string& frame) {
         case 'A':
             if (frame.size() == 4) {
                 lock.unlock();
-                Ack('A');
+                // The new address holds from the acknowledgement on.
                 if (fault == Fault::None) SetAddress(static_cast<uint8_t>(frame[2]));
+                Ack('A');
                 return;
             }
             break;

@@ -44,8 +44,9 @@ void HlxSourceSim::OnFrame(const std::string& frame) {
         case 'A':
             if (frame.size() != 5) return;
             lock.unlock();
-            Ack('A');
+            // The new address holds from the acknowledgement on.
             if (fault == Fault::None) SetAddress(std::atoi(frame.substr(2, 2).c_str()));
+            Ack('A');
             return;
         case 'G': {
             const float volts = m_follow ? m_follow() : (m_on ? m_volts : 0.0f);
