@@ -1,5 +1,6 @@
 #include "ui/CommandDialog.h"
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -44,6 +45,14 @@ QButtonGroup* CommandDialog::AddRangeRadios(QWidget* parent) {
         group->addButton(b, r);
     }
     return group;
+}
+
+void CommandDialog::AddAboutEntry(const QString& text, std::function<void()> open) {
+    auto* about = new QAction(text, this);
+    about->setObjectName("about");
+    connect(about, &QAction::triggered, this, std::move(open));
+    addAction(about);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
 bool CommandDialog::VoltageInRange(int range, float volts) { return volts >= 0 && volts <= (range == 0 ? 150 : 300); }

@@ -100,6 +100,7 @@ CGVKCalDlg::CGVKCalDlg(const std::string& appDir, QWidget* parent) : CommandDial
     const QList<QWidget*> commands = AddButtons(this, buttons, kButtons, 4);
     top->addLayout(buttons);
     AddHiddenDefault();
+    AddAboutEntry(UiText("关于 GVK_Tune(&A)...", "&About GVK_Tune..."), [this] { OnAbout(); });
 
     m_pCalib = findChild<QPushButton*>("1018");
     m_pCalib->setVisible(m_debug.m_bDebug != 0);

@@ -93,6 +93,7 @@ CHLXCalDlg::CHLXCalDlg(const std::string& appDir, QWidget* parent) : CommandDial
     const QList<QWidget*> commands = AddButtons(this, buttons, kButtons, 4);
     top->addLayout(buttons);
     AddHiddenDefault();
+    AddAboutEntry(UiText("关于 HLX_Adjust(&A)...", "&About HLX_Adjust..."), [this] { OnAbout(); });
     findChild<QPushButton*>("1018")->setVisible(m_bDebug != 0);
     m_runner.SetControls(commands);
     ShowValues();

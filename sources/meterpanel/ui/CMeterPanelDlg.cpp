@@ -1,6 +1,5 @@
 #include "CMeterPanelDlg.h"
 
-#include <QAction>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -71,11 +70,7 @@ CMeterPanelDlg::CMeterPanelDlg(std::unique_ptr<GpibLib> lib, QWidget* parent)
     connect(read, &QPushButton::clicked, this, &CMeterPanelDlg::OnRead);
     connect(clear, &QPushButton::clicked, this, &CMeterPanelDlg::OnClearDisplay);
     connect(exit, &QPushButton::clicked, this, &CMeterPanelDlg::reject);
-    // The window menu's About entry.
-    auto* about = new QAction(QStringLiteral("关于 MeterPanel(&A)..."), this);
-    connect(about, &QAction::triggered, this, &CMeterPanelDlg::OnAbout);
-    addAction(about);
-    setContextMenuPolicy(Qt::ActionsContextMenu);
+    AddAboutEntry(QStringLiteral("关于 MeterPanel(&A)..."), [this] { OnAbout(); });
     m_runner.SetControls({m_pConnect, read, clear, exit, m_pBoard, m_pPrimary});
     ShowState();
 }

@@ -100,6 +100,7 @@ TEST_F(GvkFiles, RefusedFilesLeaveTheTableAsItWas) {
 }
 
 TEST_F(GvkFiles, DaListIsClampedRefusedOrRewritten) {
+    setlocale(LC_ALL, "de_DE.UTF-8");  // a decimal comma must not reach the file
     const std::string path = m_dir + "DA.txt";
     DaList list;
     EXPECT_EQ(list.Read(path), DaList::ReadStatus::Missing);
@@ -125,6 +126,7 @@ TEST_F(GvkFiles, DaListIsClampedRefusedOrRewritten) {
         EXPECT_EQ(list.Read(path), DaList::ReadStatus::Refused) << bad;
         EXPECT_EQ(list.m_values, kept.m_values) << bad;
     }
+    setlocale(LC_ALL, "C");
 }
 
 TEST_F(GvkFiles, DebugFileAndProfileSections) {

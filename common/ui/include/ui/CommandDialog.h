@@ -64,6 +64,8 @@ protected:
     // The radios of the voltage ranges, "0-150V" (id 1006, range 0) and
     // "0-300V" (1007, range 1), in a group whose checked id is the range.
     QButtonGroup* AddRangeRadios(QWidget* parent);
+    // The window menu's About entry: on the dialog's context menu (right click).
+    void AddAboutEntry(const QString& text, std::function<void()> open);
     // Whether a voltage lies within a range's span, bounds included.
     static bool VoltageInRange(int range, float volts);
 
