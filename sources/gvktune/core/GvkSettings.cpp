@@ -13,7 +13,7 @@ constexpr const char* kCal = "Cal";
 using MainKey = platform::ProfileKey<GvkMainSettings>;
 const MainKey kMainKeys[] = {{"Com", &GvkMainSettings::m_strCom},       {"Addr", &GvkMainSettings::m_iAddr},
                              {"SeleVol", &GvkMainSettings::m_iSeleVol}, {"SeleFreq", &GvkMainSettings::m_iSeleFreq},
-                             {"Vol", &GvkMainSettings::m_fVol},         {"Freq", &GvkMainSettings::m_fFreq}};
+                             {"Vol", &GvkMainSettings::m_fVol, "%f"},   {"Freq", &GvkMainSettings::m_fFreq, "%f"}};
 using CalKey = platform::ProfileKey<GvkCalSettings>;
 const CalKey kCalKeys[] = {{"PowType", &GvkCalSettings::m_strPowType}, {"PowCom", &GvkCalSettings::m_strPowCom},
                            {"Delay", &GvkCalSettings::m_iDelay},        {"NewAddr", &GvkCalSettings::m_iNewAddr},
@@ -22,9 +22,13 @@ const CalKey kCalKeys[] = {{"PowType", &GvkCalSettings::m_strPowType}, {"PowCom"
 
 platform::Profile GvkProfile() { return platform::Profile::ForIniFile("GVK_Tune.ini"); }
 
-void GvkMainSettings::Load(const platform::Profile& p) { platform::LoadKeys(p, kMain, kMainKeys, *this); }
+void GvkMainSettings::Load(const platform::Profile& p) {
+    platform::LoadKeys<GvkMainSettings>(p, kMain, kMainKeys, *this, {});
+}
 
-bool GvkMainSettings::Save(platform::Profile& p) const { return platform::SaveKeys(p, kMain, kMainKeys, *this); }
+bool GvkMainSettings::Save(platform::Profile& p) const {
+    return platform::SaveKeys<GvkMainSettings>(p, kMain, kMainKeys, *this);
+}
 
 void GvkDebugFile::Read(const std::string& path) {
     platform::TextFileReader f(path);
@@ -44,9 +48,13 @@ bool GvkDebugFile::Write(const std::string& path) const {
     return f.Commit();
 }
 
-void GvkCalSettings::Load(const platform::Profile& p) { platform::LoadKeys(p, kCal, kCalKeys, *this); }
+void GvkCalSettings::Load(const platform::Profile& p) {
+    platform::LoadKeys<GvkCalSettings>(p, kCal, kCalKeys, *this, {});
+}
 
-bool GvkCalSettings::Save(platform::Profile& p) const { return platform::SaveKeys(p, kCal, kCalKeys, *this); }
+bool GvkCalSettings::Save(platform::Profile& p) const {
+    return platform::SaveKeys<GvkCalSettings>(p, kCal, kCalKeys, *this);
+}
 
 DaList::ReadStatus DaList::Read(const std::string& path) {
     platform::TextFileReader f(path);

@@ -8,14 +8,18 @@ namespace {
 constexpr const char* kMain = "HLX";
 const platform::ProfileKey<HlxMainSettings> kKeys[] = {
     {"Com", &HlxMainSettings::m_strCom}, {"Addr", &HlxMainSettings::m_iAddr}, {"SeleVol", &HlxMainSettings::m_iSeleVol},
-    {"Vol", &HlxMainSettings::m_fVol},   {"Freq", &HlxMainSettings::m_fFreq}};
+    {"Vol", &HlxMainSettings::m_fVol, "%f"}, {"Freq", &HlxMainSettings::m_fFreq, "%f"}};
 }  // namespace
 
 platform::Profile HlxProfile() { return platform::Profile::ForIniFile("HLX_Adjust.ini"); }
 
-void HlxMainSettings::Load(const platform::Profile& p) { platform::LoadKeys(p, kMain, kKeys, *this); }
+void HlxMainSettings::Load(const platform::Profile& p) {
+    platform::LoadKeys<HlxMainSettings>(p, kMain, kKeys, *this, {});
+}
 
-bool HlxMainSettings::Save(platform::Profile& p) const { return platform::SaveKeys(p, kMain, kKeys, *this); }
+bool HlxMainSettings::Save(platform::Profile& p) const {
+    return platform::SaveKeys<HlxMainSettings>(p, kMain, kKeys, *this);
+}
 
 int ReadHlxDebugFile(const std::string& path) {
     platform::TextFileReader f(path);

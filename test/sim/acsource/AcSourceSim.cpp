@@ -8,7 +8,7 @@ void AcSourceSim::OnByte(uint8_t b, Parity p) {
         m_frame.clear();
         if (b != m_address || fault == Fault::NoAddressReply) return;
         const uint8_t r = static_cast<uint8_t>(~b);
-        Send(&r, 1);
+        WriteByte(r);
         m_addressed = true;
         return;
     }
@@ -31,12 +31,12 @@ void AcSourceSim::Ack(char letter) {
     uint8_t r = static_cast<uint8_t>(~static_cast<uint8_t>(letter));
     if (fault == Fault::Echo) r = static_cast<uint8_t>(letter);
     if (fault == Fault::WrongByte) r = 0x00;
-    Send(&r, 1);
+    WriteByte(r);
 }
 
 void AcSourceSim::SendReply(std::string reply) {
     if (fault == Fault::ShortReply && reply.size() > 5) reply.resize(reply.size() - 5);
-    SendBytes(reply);
+    Write(reply);
 }
 
 std::vector<std::string> AcSourceSim::Frames() const {

@@ -42,7 +42,6 @@ protected:
     // The one-byte answer to a frame of this letter under the current fault,
     // the complement when there is none.
     void Ack(char letter);
-    void SendBytes(const std::string& bytes) { Send(bytes.data(), bytes.size()); }
     // A long reply (after its first byte), cut short under the ShortReply fault.
     void SendReply(std::string reply);
 

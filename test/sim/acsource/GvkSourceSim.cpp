@@ -64,13 +64,13 @@ void GvkSourceSim::OnFrame(const std::string& frame) {
             if (frame.size() != 18) return;  // a frame of another shape is no command
             if (letter == 'S' && m_on && fault == Fault::None) {
                 lock.unlock();
-                SendBytes("S");  // refused while the output is on
+                Write("S");  // refused while the output is on
                 return;
             }
             if (letter == 'D' && refuseDa > 0) {
                 --refuseDa;
                 lock.unlock();
-                SendBytes(std::string(1, '\0'));
+                Write(std::string(1, '\0'));
                 return;
             }
             const int range = frame[2] - '0';

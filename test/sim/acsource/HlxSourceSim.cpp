@@ -28,7 +28,7 @@ void HlxSourceSim::OnFrame(const std::string& frame) {
             if (frame.size() != 18) return;
             if (m_on && fault == Fault::None) {
                 lock.unlock();
-                SendBytes("S");  // refused while the output is on
+                Write("S");  // refused while the output is on
                 return;
             }
             m_volts = std::strtof(frame.substr(4, 5).c_str(), nullptr);

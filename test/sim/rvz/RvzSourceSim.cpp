@@ -22,7 +22,7 @@ void RvzSourceSim::OnByte(uint8_t b, Parity p) {
         m_addressed = false;
         if (b != m_address || fault == Fault::NoAddressReply || fault == Fault::Silent) return;
         uint8_t r = static_cast<uint8_t>(~b);
-        Send(&r, 1);
+        Write(&r, 1);
         m_addressed = true;
         return;
     }
@@ -36,14 +36,14 @@ void RvzSourceSim::OnByte(uint8_t b, Parity p) {
     if (b == 'M' || b == 'E') {
         if (fault == Fault::Refuse || fault == Fault::RefuseNoCode) {
             uint8_t r[2] = {'E', refuseCode};
-            Send(r, fault == Fault::Refuse ? 2 : 1);
+            Write(r, fault == Fault::Refuse ? 2 : 1);
         } else {
             uint8_t r = static_cast<uint8_t>(~b);
-            Send(&r, 1);
+            Write(&r, 1);
         }
     } else if (b == 'G') {
         uint8_t ack = fault == Fault::WrongAck ? 'G' : static_cast<uint8_t>(~'G');
-        Send(&ack, 1);
+        Write(&ack, 1);
         if (fault == Fault::WrongAck) return;
         std::string reply;
         {
@@ -51,7 +51,7 @@ void RvzSourceSim::OnByte(uint8_t b, Parity p) {
             reply = m_reply;
         }
         if (fault == Fault::ShortReading) reply.resize(20);
-        Send(reply.data(), reply.size());
+        Write(reply.data(), reply.size());
     }
 }
 
