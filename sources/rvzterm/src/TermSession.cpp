@@ -66,6 +66,7 @@ int TermSession::SendParameters(const TermForm& f, bool running) {
         Inform(failed);  // nothing sent, not even 'M'
         return 0;
     }
+    m_link.m_strPort = f.port;
     if (!m_link.SetRemote(1)) return 0;  // the link has shown why, where it could tell
     CopyForm(f);
     const int ok = running ? m_link.SetParamT() : m_link.SetParamD() && (!WithZ() || m_link.SendZValue());
