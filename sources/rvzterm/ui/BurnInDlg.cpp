@@ -140,6 +140,7 @@ void CBurnInDlg::Build() {
     m_pTable->setHorizontalHeaderLabels({"SN", "Freq", "Uk", "Ik", "Uk", "Ik", "Uk", "Ik"});
     const int widths[] = {30, 60, 80, 80, 80, 80, 80, 80};
     for (int c = 0; c < 8; ++c) m_pTable->setColumnWidth(c, widths[c]);
+    m_pTable->setMinimumWidth(30 + 60 + 6 * 80 + 24);
     m_pTable->verticalHeader()->hide();
     m_pTable->horizontalHeader()->setSectionsClickable(false);
     m_pTable->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -170,6 +171,7 @@ void CBurnInDlg::Build() {
             auto* e = new QLineEdit(log);
             e->setObjectName(Q(platform::FormatC("%d", 1059 + r * 4 + c)));
             e->setReadOnly(true);
+            e->setMinimumWidth(70);
             m_pStats[r * 4 + c] = e;
             lg->addWidget(e, 3 + r, 1 + c);
         }
@@ -278,7 +280,7 @@ void CBurnInDlg::SetTool(Tool tool) {
 }
 
 void CBurnInDlg::RunTool(Tool tool, std::function<void(const std::atomic<bool>&)> work, std::function<void()> ended) {
-    if (m_jobs.Busy()) return;
+    if (m_tool != kIdle) return;
     SetTool(tool);
     auto after = std::make_shared<std::function<void()>>(std::move(ended));
     m_jobs.Start([this, work = std::move(work), after](const std::atomic<bool>& stop) {
@@ -389,13 +391,13 @@ void CBurnInDlg::OnStopLogging() {
 void CBurnInDlg::OnStandardMeterCheck(bool on) { m_s.logStandard = on; }
 
 void CBurnInDlg::OnEnterCalDialog() {
-    if (m_jobs.Busy()) return;
+    if (m_tool != kIdle) return;
     CRVZCalDlg dlg(m_link, this);
     dlg.exec();
 }
 
 void CBurnInDlg::done(int result) {
-    if (m_jobs.Busy()) {
+    if (m_tool != kIdle) {
         m_bClosePending = true;
         m_closeResult = result;
         m_jobs.RequestStop();

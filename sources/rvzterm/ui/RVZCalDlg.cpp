@@ -123,7 +123,8 @@ void CRVZCalDlg::SetBusy(bool busy) {
 }
 
 void CRVZCalDlg::Run(std::function<int()> command, std::function<void()> succeeded, const char* failure) {
-    if (m_jobs.Busy()) return;
+    if (m_bCommand) return;
+    m_bCommand = true;
     SetBusy(true);
     auto ok = std::make_shared<int>(0);
     m_jobs.Start([this, command = std::move(command), succeeded = std::move(succeeded), failure, ok](
@@ -131,6 +132,7 @@ void CRVZCalDlg::Run(std::function<int()> command, std::function<void()> succeed
         *ok = command();
         orva::RunOnUiThread(this, [this, succeeded, failure, ok] {
             m_jobs.Join();
+            m_bCommand = false;
             SetBusy(false);
             if (*ok)
                 succeeded();
@@ -222,7 +224,7 @@ void CRVZCalDlg::OnExternalCal() {
 }
 
 void CRVZCalDlg::done(int result) {
-    if (m_jobs.Busy()) {
+    if (m_bCommand) {
         m_bClosePending = true;
         m_closeResult = result;
         return;

@@ -15,7 +15,7 @@ public:
     ~CRVZCalDlg() override;
 
     int Mode() const { return m_mode; }  // -1 none, 0 voltage, 1 current
-    bool Busy() const { return m_jobs.Busy(); }
+    bool Busy() const { return m_bCommand; }  // until its end has been shown
     void done(int result) override;  // closes once a running command has ended
 
 signals:
@@ -39,6 +39,7 @@ private:
     CRVZ1010MComm& m_link;
     rvzterm::LinkJobs m_jobs;
     int m_mode = -1;
+    bool m_bCommand = false;
     bool m_bClosePending = false;
     int m_closeResult = QDialog::Rejected;
 };

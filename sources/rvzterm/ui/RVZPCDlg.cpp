@@ -234,7 +234,9 @@ void CRVZPCDlg::Build() {
         edit->setReadOnly(true);
         edit->setFont(big);
         edit->setAlignment(Qt::AlignRight);
-        rgrid->addWidget(new QLabel(T(r.zh, r.en), readings), 0, col);
+        auto* label = new QLabel(T(r.zh, r.en), readings);
+        label->setBuddy(edit);  // "&A" marks a mnemonic, not a character
+        rgrid->addWidget(label, 0, col);
         rgrid->addWidget(edit, 1, col++);
     }
     m_pLamp = new CIndicatorLamp(readings);
@@ -251,6 +253,7 @@ void CRVZPCDlg::Build() {
     auto* buttons = new QGridLayout;
     int n = 0;
     for (const ButtonSpec& b : kButtons) {
+        if (std::string(b.id) == "1028" && !m_variant.hasDebugFile) continue;  // no service tools
         auto* button = new QPushButton(T(b.zh, b.en), this);
         button->setObjectName(b.id);
         button->setAutoDefault(false);
@@ -269,7 +272,7 @@ void CRVZPCDlg::Build() {
     findChild<QPushButton*>("1013")->setEnabled(false);
     findChild<QPushButton*>("1020")->hide();
     findChild<QPushButton*>("1025")->hide();
-    findChild<QPushButton*>("1028")->setVisible(m_bDebug);
+    if (auto* service = findChild<QPushButton*>("1028")) service->setVisible(m_bDebug);
     if (m_variant.hasOuterControls && m_link.m_bOtherModel)
         for (const char* id : {"1010", "1029", "1030"}) findChild<QWidget*>(id)->setEnabled(false);
 
@@ -295,6 +298,7 @@ void CRVZPCDlg::BuildPresetList() {
         {T("序号", "SN."), T("代号", "ID"), T("电压(V)", "Volt(V)"), T("频率(Hz)", "Freq(Hz)")});
     const int widths[] = {46, 113, 60, 65};
     for (int c = 0; c < 4; ++c) m_pList->setColumnWidth(c, widths[c]);
+    m_pList->setMinimumWidth(46 + 113 + 60 + 65 + 24);
     m_pList->verticalHeader()->hide();
     m_pList->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_pList->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -496,7 +500,7 @@ void CRVZPCDlg::OnBurnInCal() {
     TermForm f;
     if (!TakeForm(f)) return;
     // The service dialog talks to the source itself: the reading ends first.
-    if (m_jobs.Busy()) {
+    if (m_bJob) {
         m_bServicePending = true;
         m_jobs.RequestStop();
         return;
@@ -527,13 +531,15 @@ void CRVZPCDlg::ClearReadings() {
 }
 
 bool CRVZPCDlg::RunJob(std::function<void(const std::atomic<bool>&)> work, std::function<void()> ended, bool locks) {
-    if (m_jobs.Busy()) return false;
+    if (m_bJob) return false;
+    m_bJob = true;
     if (locks) SetLocked(true);
     auto after = std::make_shared<std::function<void()>>(std::move(ended));
     m_jobs.Start([this, work = std::move(work), after, locks](const std::atomic<bool>& stop) {
         work(stop);
         orva::RunOnUiThread(this, [this, after, locks] {
             m_jobs.Join();
+            m_bJob = false;
             if (locks) SetLocked(false);
             (*after)();
             emit jobEnded();
@@ -578,7 +584,7 @@ void CRVZPCDlg::keyPressEvent(QKeyEvent* e) {
 }
 
 void CRVZPCDlg::done(int result) {
-    if (m_jobs.Busy()) {
+    if (m_bJob) {
         m_bClosePending = true;
         m_closeResult = result;
         m_jobs.RequestStop();

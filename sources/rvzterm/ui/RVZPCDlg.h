@@ -43,7 +43,7 @@ public:
     bool DebugMode() const { return m_bDebug; }
     bool OutputRunning() const { return m_bRunning; }
     bool Reading() const { return m_bReading; }
-    bool JobRunning() const { return m_jobs.Busy(); }
+    bool JobRunning() const { return m_bJob; }  // until its end has been shown
     int CurrentPreset() const { return m_iPreset; }
 
     // Closing waits for the running job: it is asked to stop and the dialog
@@ -109,6 +109,7 @@ private:
     bool m_bRunning = false;
     bool m_bReading = false;
     bool m_bLocked = false;
+    bool m_bJob = false;
     bool m_bClosePending = false;
     bool m_bServicePending = false;
     int m_closeResult = QDialog::Rejected;
