@@ -2,6 +2,7 @@
 // letter, the source's error answers and the messages they bring.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <clocale>
 #include <functional>
 
@@ -213,16 +214,19 @@ TEST_F(RvzComm, ValuesThatDoNotFitNeverReachTheLine) {
 // the seven bytes after a standard value may not come at all.
 TEST(RvzCommGroups, CalibrationAnswersOfTheWholeGroup) {
     CRVZ1010MComm::SetTimeScale(0.02);
-    uint8_t answer = 0;
+    std::atomic<uint8_t> answer{0};
     bool addressed = false;
     sim::LambdaDevice dev([&](sim::LambdaDevice& d, uint8_t b, sim::Parity p) {
+        // A byte of the exchange before may still be read under the next
+        // one's mark parity: only the address is answered.
         if (p == sim::Parity::Mark) {
+            addressed = b == 27;
             const uint8_t r = static_cast<uint8_t>(~b);
-            d.Send(&r, 1);
-            addressed = true;
+            if (addressed) d.Send(&r, 1);
         } else if (addressed) {
             addressed = false;
-            d.Send(&answer, 1);
+            const uint8_t a = answer;
+            d.Send(&a, 1);
         }
     });
     CRVZ1010MComm link;
