@@ -28,13 +28,6 @@ using namespace rvzterm;
 
 namespace {
 
-struct ButtonSpec {
-    const char* id;
-    const char* zh;
-    const char* en;
-    void (CBurnInDlg::*slot)();
-};
-
 // Buttons by tool: which start a tool (locked while any tool runs) and which stop one.
 const char* const kStarts[] = {"1030", "1047", "1048", "1052", "1056", "1093"};
 const char* const kStops[] = {"1025", "1049", "1057"};

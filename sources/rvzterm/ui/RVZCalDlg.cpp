@@ -147,41 +147,19 @@ void CRVZCalDlg::Run(std::function<int()> command, std::function<void()> succeed
     });
 }
 
-void CRVZCalDlg::OnEnterVoltageCal() {
-    Run([this] { return m_link.EnterVoltageCal(); },
-        [this] {
-            m_mode = 0;
-            UpdateButtons(0, true);
+void CRVZCalDlg::SwitchMode(int (CRVZ1010MComm::*command)(), int mode, bool enter) {
+    Run([this, command] { return (m_link.*command)(); },
+        [this, mode, enter] {
+            UpdateButtons(mode, enter);
+            m_mode = enter ? mode : -1;
         },
         "失败！");
 }
 
-void CRVZCalDlg::OnExitVoltageCal() {
-    Run([this] { return m_link.ExitVoltageCal(); },
-        [this] {
-            UpdateButtons(0, false);
-            m_mode = -1;
-        },
-        "失败！");
-}
-
-void CRVZCalDlg::OnEnterCurrentCal() {
-    Run([this] { return m_link.EnterCurrentCal(); },
-        [this] {
-            m_mode = 1;
-            UpdateButtons(1, true);
-        },
-        "失败！");
-}
-
-void CRVZCalDlg::OnExitCurrentCal() {
-    Run([this] { return m_link.ExitCurrentCal(); },
-        [this] {
-            UpdateButtons(1, false);
-            m_mode = -1;
-        },
-        "失败！");
-}
+void CRVZCalDlg::OnEnterVoltageCal() { SwitchMode(&CRVZ1010MComm::EnterVoltageCal, 0, true); }
+void CRVZCalDlg::OnExitVoltageCal() { SwitchMode(&CRVZ1010MComm::ExitVoltageCal, 0, false); }
+void CRVZCalDlg::OnEnterCurrentCal() { SwitchMode(&CRVZ1010MComm::EnterCurrentCal, 1, true); }
+void CRVZCalDlg::OnExitCurrentCal() { SwitchMode(&CRVZ1010MComm::ExitCurrentCal, 1, false); }
 
 void CRVZCalDlg::OnSelectRange() {
     const int range = findChild<QComboBox*>("1080")->currentIndex();

@@ -32,6 +32,8 @@ public slots:
 
 private:
     void UpdateButtons(int mode, bool entered);
+    // Enters or leaves a calibration mode with the command; the controls follow.
+    void SwitchMode(int (CRVZ1010MComm::*command)(), int mode, bool enter);
     // Runs the command; on success `succeeded`, else the message, on this thread.
     void Run(std::function<int()> command, std::function<void()> succeeded, const char* failure);
     void SetBusy(bool busy);

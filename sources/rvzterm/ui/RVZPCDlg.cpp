@@ -345,7 +345,8 @@ bool CRVZPCDlg::TakeForm(TermForm& f) {
     f.memorySlot = std::max(0, findChild<QComboBox*>("1022")->currentIndex());
     f.port = m_pPort->currentText().toStdString();
     m_form = f;
-    m_link.m_strPort = f.port;
+    // A running job owns the link; the port cannot change while it runs.
+    if (!m_bJob) m_link.m_strPort = f.port;
     return true;
 }
 

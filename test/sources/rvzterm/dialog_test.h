@@ -11,28 +11,13 @@
 #include <functional>
 #include <thread>
 
-#include "RvzSourceSim.h"
-#include "platform/appdir.h"
-#include "rvzcomm/RVZ1010MComm.h"
-#include "rvzterm/TermVariant.h"
+#include "term_test.h"
 #include "testsupport/dialog_fixture.h"
 
 namespace term_test {
 
-class TermDialogTest : public testsupport::DialogTest {
+class TermDialogTest : public TermFixture<testsupport::DialogTest> {
 protected:
-    void SetUp() override {
-        DialogTest::SetUp();
-        platform::SetProgramDir(m_dir);
-        rvzterm::SetTermLanguage(0);
-        CRVZ1010MComm::SetTimeScale(1.0);
-        link.m_strPort = dev.Path();
-    }
-    void TearDown() override {
-        CRVZ1010MComm::SetTimeScale(1.0);
-        rvzterm::SetTermLanguage(0);
-        DialogTest::TearDown();
-    }
     // Runs the event loop until `done` (true) or `ms` have passed (false).
     static bool Until(const std::function<bool()>& done, int ms = 8000) {
         QElapsedTimer t;
@@ -54,9 +39,6 @@ protected:
         auto* e = Child<QLineEdit>(w, id);
         if (e) e->setText(text);
     }
-
-    sim::RvzSourceSim dev;
-    CRVZ1010MComm link;
 };
 
 }  // namespace term_test

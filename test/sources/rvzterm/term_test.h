@@ -33,12 +33,14 @@ public:
 };
 
 // The scratch folder as program directory and profile folder, Chinese texts,
-// the link's waits at their real length unless a test scales them.
-class TermTest : public testsupport::ScratchTest {
+// the link's waits at their real length unless a test scales them; on a plain
+// scratch test or on the offscreen dialog test.
+template <class Base>
+class TermFixture : public Base {
 protected:
     void SetUp() override {
-        ScratchTest::SetUp();
-        platform::SetProgramDir(m_dir);
+        Base::SetUp();
+        platform::SetProgramDir(this->m_dir);
         rvzterm::SetTermLanguage(0);
         CRVZ1010MComm::SetTimeScale(1.0);
         link.m_strPort = dev.Path();
@@ -46,7 +48,7 @@ protected:
     void TearDown() override {
         CRVZ1010MComm::SetTimeScale(1.0);
         rvzterm::SetTermLanguage(0);
-        ScratchTest::TearDown();
+        Base::TearDown();
     }
     // Milliseconds between the arrivals of two command letters.
     static double Gap(const sim::RvzSourceSim::Command& a, const sim::RvzSourceSim::Command& b) { return b.ms - a.ms; }
@@ -54,5 +56,6 @@ protected:
     sim::RvzSourceSim dev;
     CRVZ1010MComm link;
 };
+using TermTest = TermFixture<testsupport::ScratchTest>;
 
 }  // namespace term_test

@@ -51,7 +51,7 @@ std::vector<std::string> CsvFiles(const std::string& folder) {
 class ServiceTest : public term_test::TermTest {
 protected:
     void SetUp() override {
-        TermTest::SetUp();
+        term_test::TermTest::SetUp();
         setenv("TZ", "UTC", 1);
         tzset();
     }

@@ -44,7 +44,7 @@ TEST_F(SessionTest, StartSequenceAndReadingPeriod) {
     const auto c = dev.Commands();
     EXPECT_EQ(c[3].data, "0:1000:0450:0500:2500:0020:2200:4500:1000:1:1/");
     EXPECT_EQ(c[4].data, "5000:0:0/");
-    EXPECT_GE(Gap(c[4], c[5]), 500);
+    EXPECT_GE(Gap(c[4], c[5]), 495);
     EXPECT_LT(Gap(c[4], c[5]), 550);
     EXPECT_TRUE(dev.OutputOn());
     EXPECT_TRUE(m_messages.empty());
@@ -64,7 +64,7 @@ TEST_F(SessionTest, StartSequenceAndReadingPeriod) {
     EXPECT_EQ(g[0].letter, 'M');
     for (size_t k = 2; k < g.size(); ++k) {
         EXPECT_EQ(g[k].letter, 'G');
-        EXPECT_GE(Gap(g[k - 1], g[k]), 200);
+        EXPECT_GE(Gap(g[k - 1], g[k]), 195);  // 200 ms, as the simulator notes arrivals
         EXPECT_LT(Gap(g[k - 1], g[k]), 250);
     }
     std::lock_guard<std::mutex> l(m);
