@@ -168,37 +168,27 @@ void CRVZCalDlg::OnSelectRange() {
     Run([this, mode, range] { return m_link.SelectCalRange(mode, range); }, [] {}, "量程失败！");
 }
 
-void CRVZCalDlg::OnCalibrate() {
-    const QLineEdit* edit = findChild<QLineEdit*>("1081");
+void CRVZCalDlg::SendValue(const char* id, int kind, double max, const char* range, const char* failure) {
+    const QLineEdit* edit = findChild<QLineEdit*>(id);
     const double v = Number(edit);
-    if (!(v >= 0 && v <= 600)) {
-        Inform("标准值范围 0～600");
+    if (!(v >= 0 && v <= max)) {
+        Inform(range);  // refused before any communication
         return;
     }
-    if (m_mode < 0) return;
+    if (kind < 0) return;
     // The link reformats its own copy; the field keeps what was typed.
-    const int mode = m_mode;
     const std::string text = edit->text().toStdString();
-    Run([this, mode, text] {
+    Run([this, kind, text] {
             std::string value = text;
-            return m_link.SendCalValue(mode, value);
+            return m_link.SendCalValue(kind, value);
         },
-        [] {}, "标准值失败！");
+        [] {}, failure);
 }
 
+void CRVZCalDlg::OnCalibrate() { SendValue("1081", m_mode, 600, "标准值范围 0～600", "标准值失败！"); }
+
 void CRVZCalDlg::OnExternalCal() {
-    const QLineEdit* edit = findChild<QLineEdit*>("1094");
-    const double v = Number(edit);
-    if (!(v >= 0 && v <= 500)) {
-        Inform("外部电流范围 0～500");
-        return;
-    }
-    const std::string text = edit->text().toStdString();
-    Run([this, text] {
-            std::string value = text;
-            return m_link.SendCalValue(2, value);
-        },
-        [] {}, "外部电流定标失败！");
+    SendValue("1094", rvz::kCalExternal, 500, "外部电流范围 0～500", "外部电流定标失败！");
 }
 
 void CRVZCalDlg::done(int result) {

@@ -34,6 +34,9 @@ private:
     void UpdateButtons(int mode, bool entered);
     // Enters or leaves a calibration mode with the command; the controls follow.
     void SwitchMode(int (CRVZ1010MComm::*command)(), int mode, bool enter);
+    // Sends the standard value of the field as `kind` ('U', 'I' or 'X') when
+    // it lies within 0..max, else shows `range`.
+    void SendValue(const char* id, int kind, double max, const char* range, const char* failure);
     // Runs the command; on success `succeeded`, else the message, on this thread.
     void Run(std::function<int()> command, std::function<void()> succeeded, const char* failure);
     void SetBusy(bool busy);

@@ -209,6 +209,33 @@ TEST_F(MainDlgTest, GvkTermBuild) {
     EXPECT_TRUE(Child<QWidget>(rvz, "1028")->isVisibleTo(&rvz));
 }
 
+// RVZ_Term, then GVK_Term, then RVZ_Term in one folder: each keeps its presets.
+TEST_F(MainDlgTest, BothProgramsInOneFolderKeepTheirPresets) {
+    const auto run = [&](const TermVariant& v, const std::function<void(CRVZPCDlg&)>& edit) {
+        CRVZPCDlg dlg(link, v);
+        edit(dlg);
+        dlg.reject();
+    };
+    run(RvzTermVariant(), [&](CRVZPCDlg& d) {
+        Type(d, "1006", "2");
+        Type(d, "1010", "12.5");
+        Click(d, "1027");
+    });
+    run(GvkTermVariant(), [&](CRVZPCDlg& d) {
+        EXPECT_EQ(Child<QLineEdit>(d, "1006")->text(), "2");
+        Child<QTableWidget>(d, "1001")->setCurrentCell(1, 0);
+        Type(d, "1007", "115");
+        Type(d, "1006", "2");
+        Click(d, "1027");
+    });
+    run(RvzTermVariant(), [&](CRVZPCDlg& d) {
+        EXPECT_EQ(d.CurrentPreset(), 0);
+        EXPECT_EQ(Child<QLineEdit>(d, "1010")->text(), "12.5");
+        EXPECT_EQ(d.Presets().entries[1].voltOut, 115.0f);
+    });
+    EXPECT_TRUE(m_messages.empty());
+}
+
 // The service dialog opens only once the reading has ended.
 TEST_F(MainDlgTest, ServiceDialogWaitsForTheReadingToEnd) {
     std::ofstream(m_dir + "RVZ_Term.pas") << "DEBUG:ON\n";
