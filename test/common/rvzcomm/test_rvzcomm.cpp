@@ -222,11 +222,11 @@ TEST(RvzCommGroups, CalibrationAnswersOfTheWholeGroup) {
         if (p == sim::Parity::Mark) {
             addressed = b == 27;
             const uint8_t r = static_cast<uint8_t>(~b);
-            if (addressed) d.Send(&r, 1);
+            if (addressed) d.Write(&r, 1);
         } else if (addressed) {
             addressed = false;
             const uint8_t a = answer;
-            d.Send(&a, 1);
+            d.Write(&a, 1);
         }
     });
     CRVZ1010MComm link;

@@ -175,7 +175,7 @@ std::vector<uint8_t> MeterSim::Reply() const {
 void MeterSim::SendReply(std::vector<uint8_t> r) {
     if (m_fault == Fault::Short && r.size() > 5) r.resize(r.size() - 5);
     if (m_type->family == Family::BT2402 && m_fault == Fault::WrongLength) r.push_back('/');
-    Send(r);
+    Write(r);
 }
 
 void MeterSim::OnByte(uint8_t b, Parity p) {
@@ -189,7 +189,7 @@ void MeterSim::OnByte(uint8_t b, Parity p) {
         ++m_handshakes;
         uint8_t reply = f == Family::BT2402 ? 0xDB : static_cast<uint8_t>(~b);
         if (m_fault == Fault::WrongEcho) reply = b;
-        Send(&reply, 1);
+        Write(&reply, 1);
         m_addressed = m_fault != Fault::WrongEcho;
         if (m_addressed && std::string(m_type->name) == "QW9805(9BITS)") {
             ++m_requests;
@@ -227,7 +227,7 @@ void MeterSim::OnByte(uint8_t b, Parity p) {
     if (acknowledges) {
         uint8_t ack = f == Family::Block ? static_cast<uint8_t>(~request[0]) : 0xB8;
         if (m_fault == Fault::WrongEcho) ack = request[0];
-        Send(&ack, 1);
+        Write(&ack, 1);
         if (m_fault == Fault::WrongEcho) return;
     }
     SendReply(Reply());

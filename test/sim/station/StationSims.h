@@ -1,9 +1,9 @@
 #pragma once
 // Simulators of the station's serial instruments on pseudo-terminals: the HLX
 // AC source, the ZJ DC supply, the Keithley 2420 and the external test box.
-// Each plays its instrument on the master side of a PtyPair on a thread of its
-// own and records what the program sent. Address bytes count only when they
-// arrive under mark parity, as on a nine-bit line.
+// Each plays its instrument on a pseudo-terminal, the bytes pushed to it on the
+// base's thread; the base's log holds what the program sent (Bytes, and the
+// address bytes under mark parity in Addresses), as on a nine-bit line.
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -11,44 +11,15 @@
 #include <thread>
 #include <vector>
 
-#include "PtyPair.h"
+#include "PtyDevice.h"
 
 namespace sim {
-
-class PtyInstrument {
-public:
-    PtyInstrument();
-    virtual ~PtyInstrument();
-    const std::string& Path() const { return m_pty.SlavePath(); }
-    bool Ok() const { return m_pty.Ok(); }
-    // Everything the program sent, in order (address bytes included).
-    std::vector<uint8_t> Received();
-    void ClearReceived();
-    // Address bytes seen under mark parity.
-    std::vector<int> Addresses();
-    int Baud() const { return m_pty.Baud(); }
-
-protected:
-    void Start();  // derived constructors call it last
-    void Stop();   // derived destructors call it first
-    virtual void OnByte(uint8_t b, bool mark) = 0;
-    void Reply(const std::string& bytes);
-    void Reply(uint8_t b) { Reply(std::string(1, static_cast<char>(b))); }
-    std::mutex m_mutex;  // guards the recorded data of derived classes too
-
-private:
-    PtyPair m_pty;
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-    std::vector<uint8_t> m_received;
-    std::vector<int> m_addresses;
-};
 
 // Answer of a device to a command letter.
 enum class Answer { Complement, Wrong, Silent };
 
 // HLX: address 68; frames end with '/'; answers the complement of the first letter.
-class HlxSim : public PtyInstrument {
+class HlxSim : public PtyDevice {
 public:
     HlxSim() { Start(); }
     ~HlxSim() override { Stop(); }
@@ -58,7 +29,8 @@ public:
     bool outputOn() const { return m_on; }
 
 protected:
-    void OnByte(uint8_t b, bool mark) override;
+    void OnByte(uint8_t b, Parity p) override;
+    std::mutex m_mutex;  // the recorded data below
 
 private:
     bool m_addressed = false;
@@ -69,7 +41,7 @@ private:
 
 // ZJ: address 100 (or none in the panel's single mode). 'U'/'I' then the set
 // frame ":v:i/" answered by the 14-byte reply; 'G' read-back; 'R' reset.
-class ZjSim : public PtyInstrument {
+class ZjSim : public PtyDevice {
 public:
     enum class SetReply { Echo, Fail, Silent };
     ZjSim() { Start(); }
@@ -83,7 +55,8 @@ public:
     std::vector<std::string> Frames();        // set frames, and "G"/"R" commands
 
 protected:
-    void OnByte(uint8_t b, bool mark) override;
+    void OnByte(uint8_t b, Parity p) override;
+    std::mutex m_mutex;  // the recorded data below
 
 private:
     std::string m_reading = "12.500:0.3500.";  // the 14 bytes answered to 'G'
@@ -93,7 +66,7 @@ private:
 };
 
 // Keithley 2420: CR LF text lines; answers ":SYST:ERR?" and ":MEAS?".
-class K2420Sim : public PtyInstrument {
+class K2420Sim : public PtyDevice {
 public:
     K2420Sim() { Start(); }
     ~K2420Sim() override { Stop(); }
@@ -105,7 +78,8 @@ public:
     bool outputOn();
 
 protected:
-    void OnByte(uint8_t b, bool mark) override;
+    void OnByte(uint8_t b, Parity p) override;
+    std::mutex m_mutex;  // the recorded data below
 
 private:
     std::string m_line;
@@ -116,9 +90,9 @@ private:
 };
 
 // External test box: address 53, 6-byte frames; 0xA1 reads the inputs, 0xA2 writes the outputs.
-class TestBoxSim : public PtyInstrument {
+class TestBoxSim : public PtyDevice {
 public:
-    struct Write {
+    struct Output {  // an output byte the program wrote, and when
         uint8_t value;
         std::chrono::steady_clock::time_point at;
     };
@@ -128,15 +102,16 @@ public:
     std::atomic<bool> answerReads{true};
     std::atomic<bool> answerWrites{true};
     std::atomic<int> reads{0};
-    std::vector<Write> Writes();
+    std::vector<Output> Writes();
 
 protected:
-    void OnByte(uint8_t b, bool mark) override;
+    void OnByte(uint8_t b, Parity p) override;
+    std::mutex m_mutex;  // the recorded data below
 
 private:
     bool m_addressed = false;
     std::vector<uint8_t> m_frame;
-    std::vector<Write> m_writes;
+    std::vector<Output> m_writes;
 };
 
 }  // namespace sim

@@ -2,50 +2,6 @@
 
 namespace sim {
 
-PtyInstrument::PtyInstrument() = default;
-PtyInstrument::~PtyInstrument() = default;
-
-void PtyInstrument::Start() {
-    m_thread = std::thread([this] {
-        while (!m_stop) {
-            int b = m_pty.ReadByte(10);
-            if (b < 0) continue;
-            bool mark = m_pty.MarkParity();
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                m_received.push_back(static_cast<uint8_t>(b));
-                if (mark) m_addresses.push_back(b);
-            }
-            OnByte(static_cast<uint8_t>(b), mark);
-        }
-    });
-}
-
-void PtyInstrument::Stop() {
-    m_stop = true;
-    if (m_thread.joinable()) m_thread.join();
-}
-
-void PtyInstrument::Reply(const std::string& bytes) {
-    m_pty.Write(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-}
-
-std::vector<uint8_t> PtyInstrument::Received() {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_received;
-}
-
-void PtyInstrument::ClearReceived() {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_received.clear();
-    m_addresses.clear();
-}
-
-std::vector<int> PtyInstrument::Addresses() {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_addresses;
-}
-
 namespace {
 uint8_t Comp(uint8_t b) { return static_cast<uint8_t>(~b); }
 }  // namespace
@@ -57,11 +13,12 @@ std::vector<std::string> HlxSim::Frames() {
     return m_frames;
 }
 
-void HlxSim::OnByte(uint8_t b, bool mark) {
+void HlxSim::OnByte(uint8_t b, Parity p) {
+    const bool mark = p == Parity::Mark;
     if (mark) {
         m_addressed = (b == 68) && answerAddress;
         m_frame.clear();
-        if (b == 68) Reply(answerAddress ? Comp(b) : b);  // an echo fails the handshake at once
+        if (b == 68) WriteByte(answerAddress ? Comp(b) : b);  // an echo fails the handshake at once
         return;
     }
     if (!m_addressed) return;
@@ -77,9 +34,9 @@ void HlxSim::OnByte(uint8_t b, bool mark) {
     case Answer::Complement:
         if (letter == 'O') m_on = true;
         if (letter == 'F') m_on = false;
-        Reply(Comp(letter));
+        WriteByte(Comp(letter));
         break;
-    case Answer::Wrong: Reply(letter); break;
+    case Answer::Wrong: WriteByte(letter); break;
     case Answer::Silent: break;
     }
 }
@@ -91,10 +48,11 @@ std::vector<std::string> ZjSim::Frames() {
     return m_frames;
 }
 
-void ZjSim::OnByte(uint8_t b, bool mark) {
+void ZjSim::OnByte(uint8_t b, Parity p) {
+    const bool mark = p == Parity::Mark;
     if (mark) {
         m_inFrame = false;
-        if (b == 100) Reply(answerAddress ? Comp(b) : b);
+        if (b == 100) WriteByte(answerAddress ? Comp(b) : b);
         return;
     }
     if (m_inFrame) {
@@ -110,17 +68,17 @@ void ZjSim::OnByte(uint8_t b, bool mark) {
         case SetReply::Echo: {
             // ":12.500:0.3500/" -> "12.500:0.3500."
             std::string v = m_frame.substr(1, 6), i = m_frame.substr(8, 6);
-            Reply(v + ":" + i + ".");
+            Write(v + ":" + i + ".");
             break;
         }
-        case SetReply::Fail: Reply("F"); break;
+        case SetReply::Fail: Write(std::string("F")); break;
         case SetReply::Silent: break;
         }
         return;
     }
     if (b == 'U' || b == 'I') {
         if (answer == Answer::Silent) return;
-        Reply(answer == Answer::Complement ? Comp(b) : b);
+        WriteByte(answer == Answer::Complement ? Comp(b) : b);
         if (answer == Answer::Complement) {
             m_inFrame = true;
             m_frame.clear();
@@ -131,13 +89,13 @@ void ZjSim::OnByte(uint8_t b, bool mark) {
             m_frames.push_back("G");
         }
         if (answer == Answer::Silent) return;
-        Reply(answer == Answer::Complement ? Comp(b) : b);
+        WriteByte(answer == Answer::Complement ? Comp(b) : b);
         std::string r;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             r = m_reading;
         }
-        Reply(r);
+        Write(r);
     } else if (b == 'R') {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_frames.push_back("R");
@@ -157,7 +115,7 @@ bool K2420Sim::outputOn() {
     return m_on;
 }
 
-void K2420Sim::OnByte(uint8_t b, bool) {
+void K2420Sim::OnByte(uint8_t b, Parity) {
     m_line += static_cast<char>(b);
     if (m_line.size() < 2 || m_line.compare(m_line.size() - 2, 2, "\r\n") != 0) return;
     std::string line = m_line.substr(0, m_line.size() - 2);
@@ -173,25 +131,26 @@ void K2420Sim::OnByte(uint8_t b, bool) {
     }
     if (silent) return;
     if (endless && (line == ":SYST:ERR?" || line == ":MEAS?")) {
-        Reply(std::string(1500, '0'));
+        Write(std::string(1500, '0'));
         return;
     }
-    if (line == ":SYST:ERR?") Reply(err + "\r\n");
-    if (line == ":MEAS?") Reply(meas + "\r\n");
+    if (line == ":SYST:ERR?") Write(err + "\r\n");
+    if (line == ":MEAS?") Write(meas + "\r\n");
 }
 
 // ---- test box ----
 
-std::vector<TestBoxSim::Write> TestBoxSim::Writes() {
+std::vector<TestBoxSim::Output> TestBoxSim::Writes() {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_writes;
 }
 
-void TestBoxSim::OnByte(uint8_t b, bool mark) {
+void TestBoxSim::OnByte(uint8_t b, Parity p) {
+    const bool mark = p == Parity::Mark;
     if (mark) {
         m_addressed = (b == 53) && (answerReads || answerWrites);
         m_frame.clear();
-        if (m_addressed) Reply(Comp(b));
+        if (m_addressed) WriteByte(Comp(b));
         return;
     }
     if (!m_addressed) return;
@@ -203,13 +162,13 @@ void TestBoxSim::OnByte(uint8_t b, bool mark) {
     if (cmd == 0xA1 && answerReads) {
         ++reads;
         uint8_t r[2] = {0x5A, input.load()};
-        Reply(std::string(reinterpret_cast<char*>(r), 2));
+        Write(std::string(reinterpret_cast<char*>(r), 2));
     } else if (cmd == 0xA2 && answerWrites) {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_writes.push_back({value, std::chrono::steady_clock::now()});
         }
-        Reply(static_cast<uint8_t>(0x5B));
+        WriteByte(static_cast<uint8_t>(0x5B));
     }
 }
 

@@ -3,7 +3,7 @@
 // LF CR), its fixed-length replies, baud switching, and the delta-coded
 // spectrum. Bytes that arrive while the program's port runs at another rate
 // than the head are garbage to the head and are dropped, as on a real line.
-#include "PtyPair.h"
+#include "PtyDevice.h"
 
 #include <atomic>
 #include <cstdint>
@@ -19,8 +19,8 @@ public:
     explicit SpecHeadSim(int headBaud = 115200);
     ~SpecHeadSim();
 
-    const std::string& Path() const { return m_pty.SlavePath(); }
-    PtyPair& Pty() { return m_pty; }
+    const std::string& Path() const { return m_pty.Path(); }
+    PtyDevice& Pty() { return m_pty; }
 
     void SetSpectrum(const std::vector<uint16_t>& pixels);  // 2048 values
     // The next `count` spectra stop after `bytesSent` bytes of the stream.
@@ -40,7 +40,7 @@ private:
     void Run();
     void Handle(const std::string& frame);
 
-    PtyPair m_pty;
+    PtyDevice m_pty;
     std::atomic<int> m_baud;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_silent{false};

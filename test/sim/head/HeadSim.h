@@ -5,7 +5,7 @@
 // 7-byte frame, checks it byte for byte against the frames it knows, and
 // answers: 'M' (cooler), 'G'+word (temperature), 'F'+word (photometer),
 // 'N' (filter wheel), or for an exposure an echo byte and 1044 words.
-#include "PtyPair.h"
+#include "PtyDevice.h"
 
 #include <atomic>
 #include <functional>
@@ -20,8 +20,8 @@ class HeadSim {
 public:
     HeadSim();
     ~HeadSim();
-    const std::string& Path() const { return m_pty.SlavePath(); }
-    PtyPair& Pty() { return m_pty; }
+    const std::string& Path() const { return m_pty.Path(); }
+    PtyDevice& Pty() { return m_pty; }
 
     enum class Mode { Normal, Silent, EchoAddress, WrongLetter };
     std::atomic<Mode> mode{Mode::Normal};
@@ -40,7 +40,7 @@ public:
 
 private:
     void Run();
-    PtyPair m_pty;
+    PtyDevice m_pty;
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_wakeups{0}, m_badParity{0}, m_unknown{0}, m_framesUnderParity{0};
     std::mutex m_mutex;

@@ -11,7 +11,7 @@ void Lumo2000zSim::OnByte(uint8_t b, Parity) {
     r[1] = static_cast<uint8_t>(m_state);
     for (size_t i = 0; i < 6 && i < m_reading.size(); ++i) r[2 + i] = static_cast<uint8_t>(m_reading[i]);
     r.resize(static_cast<size_t>(replyLength.load()));
-    Send(r);
+    Write(r);
 }
 
 }  // namespace sim

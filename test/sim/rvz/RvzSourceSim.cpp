@@ -54,7 +54,7 @@ void RvzSourceSim::ClearCommands() {
 void RvzSourceSim::Reply(const void* data, size_t n) {
     const int rate = baud;
     if (rate <= 0) {
-        Send(data, n);
+        Write(data, n);
         return;
     }
     // One start bit, eight data bits, one stop bit.
@@ -62,7 +62,7 @@ void RvzSourceSim::Reply(const void* data, size_t n) {
     const uint8_t* d = static_cast<const uint8_t*>(data);
     for (size_t k = 0; k < n; ++k) {
         std::this_thread::sleep_for(perByte);
-        Send(d + k, 1);
+        Write(d + k, 1);
     }
 }
 
