@@ -77,6 +77,26 @@ bool TakeFloat(QLineEdit* edit, double min, double max, int english, float* out)
     return true;
 }
 
+bool TakeInt(QLineEdit* edit, int min, int max, int english, int* out) {
+    bool ok = false;
+    const int v = edit->text().trimmed().toInt(&ok);
+    if (!ok || v < min || v > max) {
+        if (!ok)
+            platform::ShowMessage2(english, "请输入一个整数。", "Please enter an integer.", platform::MsgButtons::Ok,
+                                   platform::MsgIcon::Warning);
+        else
+            platform::ShowMessage2(
+                english, QStringLiteral("请输入一个介于 %1 和 %2 之间的整数。").arg(min).arg(max).toStdString(),
+                QStringLiteral("Please enter an integer between %1 and %2.").arg(min).arg(max).toStdString(),
+                platform::MsgButtons::Ok, platform::MsgIcon::Warning);
+        edit->setFocus();
+        edit->selectAll();
+        return false;
+    }
+    *out = v;
+    return true;
+}
+
 bool TakeText(QLineEdit* edit, int maxLen, int english, std::string* out) {
     QString t = edit->text();
     if (maxLen >= 0 && t.size() > maxLen) {

@@ -17,6 +17,9 @@ namespace orva {
 bool TakeFloat(QLineEdit* edit, double min, double max, int english, float* out);
 // Same without a range check.
 bool TakeFloat(QLineEdit* edit, int english, float* out);
+// A whole number from the field within [min, max]; otherwise the standard
+// message in the interface language, the focus goes to the field, false.
+bool TakeInt(QLineEdit* edit, int min, int max, int english, int* out);
 // A text of at most maxLen characters (maxLen < 0: any length).
 bool TakeText(QLineEdit* edit, int maxLen, int english, std::string* out);
 // Shows a number as "%g" does, whatever the locale.
