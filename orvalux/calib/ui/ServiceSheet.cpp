@@ -6,6 +6,10 @@
 
 #include "Debug1.h"
 #include "Debug2.h"
+#include "Debug3.h"
+#include "Debug4.h"
+#include "Debug5.h"
+#include "Debug6.h"
 #include "PageForm.h"
 #include "SpecEngine.h"
 
@@ -14,10 +18,15 @@ CServiceSheet::CServiceSheet(CSpecEngine& engine, SystemSetupRunner systemSetup,
     setObjectName(QStringLiteral("CServiceSheet"));
     m_pPage1 = new CDebug1(engine, std::move(systemSetup));
     m_pPage1->SetCorrect(engine.m_bStrayLight);
-    auto* page2 = new CDebug2(engine);
+    auto* page6 = new CDebug6(engine);
     AddPage(m_pPage1);
-    AddPage(page2);
+    AddPage(new CDebug2(engine));
+    AddPage(new CDebug3(engine));
+    AddPage(new CDebug4(engine));
+    AddPage(new CDebug5(engine));
+    AddPage(page6);
     connect(m_pPage1, &CDebug1::BusyChanged, this, [this](bool busy) { SetPageBusy(m_pPage1, busy); });
+    connect(page6, &CDebug6::BusyChanged, this, [this, page6](bool busy) { SetPageBusy(page6, busy); });
 }
 
 void CServiceSheet::SetPageBusy(CPropertyPage* page, bool busy) {
