@@ -12,6 +12,7 @@ PKGS=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-charts-dev qt6-l10n-tools qt6-tools-dev-tools
   libgl-dev libxkbcommon-dev
   libusb-1.0-0-dev libsqlite3-dev colord-data fonts-noto-cjk
+  libtiff-dev
   locales
 )
 

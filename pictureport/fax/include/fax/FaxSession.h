@@ -1,0 +1,102 @@
+#pragma once
+// One fax call: the session owns the modem port, the page file and the log for
+// the length of a send or a receive, and runs the procedure of the modem's
+// class on the caller's thread (the control runs each session on a worker).
+#include "fax/FaxLog.h"
+#include "fax/FaxTypes.h"
+#include "fax/ModemPort.h"
+#include "fax/TiffFax.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace fax {
+
+class CFaxSession {
+public:
+    explicit CFaxSession(const FaxClock& clock = SteadyClock());
+    ~CFaxSession();
+    CFaxSession(const CFaxSession&) = delete;
+    CFaxSession& operator=(const CFaxSession&) = delete;
+
+    FaxSettings& Settings() { return m_s; }
+    const FaxSettings& Settings() const { return m_s; }
+
+    // --- the session
+    // 1 when the modem could be opened (the procedure ran), else 0.
+    int RunSend();
+    int RunReceive();
+    void Close();
+    int SendFromTiff();
+    int ReceiveToTiff();
+    // The result code the last procedure of this session ended with (-1 before any).
+    int LastResult() const { return m_lastResult; }
+
+    // --- the modem layer
+    // 0 ready; 1 port cannot be opened or set up; 2 modem does not answer; 5 fax class not available.
+    int OpenModem();
+    int CloseModem();
+    int SendCommand(const std::string& text);
+    // Reads one response line, upper-cased, into `line` (at most size - 1
+    // characters); its length, 0 on time-out.
+    int ReadLine(std::string& line, size_t size, int seconds);
+    int WaitFor(const char* text, int seconds);
+    int WaitResult();  // 1 OK or CONNECT, 0 ERROR or NO CARRIER, -1 time-out
+    void WaitQuiet();
+    uint8_t WriteByte(uint8_t b);
+    uint8_t ReadByte();
+    int InputCount() const { return m_port.InputCount(); }
+    int OutputCount() const { return m_port.OutputCount(); }
+
+    // --- class 2 and 2.0
+    int SendClass20() { return SendClass2x(true); }
+    int SendClass2() { return SendClass2x(false); }
+    int ReceiveClass20() { return ReceiveClass2x(true); }
+    int ReceiveClass2() { return ReceiveClass2x(false); }
+
+    // The page the reader read last, and the directory of the page being received.
+    const FaxPageInfo& Page() const { return m_page; }
+    TiffPageTemplate& PageTemplate() { return m_writer.page; }
+
+private:
+    friend struct Class2Steps;
+    int Run(char direction);
+    int64_t Now() const { return m_clock.NowMs(); }
+    bool WaitInputUntil(int64_t deadline);
+    bool Aborted() const;
+    void LogLine(const std::string& line);
+    // Whether the phone number is made of dial characters only (logged when not).
+    bool DialableNumber();
+
+    // Reads directories from the current one on until a page that can be sent
+    // (or the end of the chain); false when the reader failed.
+    bool ReadAhead();
+    // Sends one byte of page data as the modem takes it: DLE doubled.
+    void SendDataByte(uint8_t b);
+
+    int SendClass2x(bool c20);
+    int ReceiveClass2x(bool c20);
+    int Class2Setup(bool c20, bool sending);
+    int CapabilitySetting(bool c20, bool sending);
+    // Receives one page of T.4 data after CONNECT into the page file.
+    enum class PageMode { Class20, Class2, Class1 };
+    int ReceivePageData(PageMode mode);
+    bool FlushPageBuffer();
+
+    const FaxClock& m_clock;
+    FaxSettings m_s;
+    FaxLog m_log;
+    ModemPort m_port;
+    bool m_portOpen = false;
+    PageFile m_file;
+    TiffReader m_reader;
+    TiffWriter m_writer;
+    FaxPageInfo m_page;
+    std::vector<uint8_t> m_buffer;  // page buffer
+    size_t m_fill = 0;
+    int m_lastResult = -1;
+    char m_vr = -1, m_br = -1, m_df = -1;  // the modem's capability digits
+};
+
+}  // namespace fax
