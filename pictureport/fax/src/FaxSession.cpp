@@ -117,13 +117,18 @@ bool CFaxSession::ReadAhead() {
     return true;
 }
 
-int CFaxSession::SendFromTiff() {
+bool CFaxSession::AllocatePageBuffer() {
+    m_fill = 0;
     try {
         m_buffer.assign(4096, 0);
     } catch (const std::bad_alloc&) {
-        return kNoPageBuffer;
+        return false;
     }
-    m_fill = 0;
+    return true;
+}
+
+int CFaxSession::SendFromTiff() {
+    if (!AllocatePageBuffer()) return kNoPageBuffer;
     if (!m_file.OpenRead(m_s.pageFile)) return kPageFileOpen;
     // The first page that can be sent: unsendable pages in front of it are
     // skipped before anything is dialled.
@@ -131,6 +136,7 @@ int CFaxSession::SendFromTiff() {
     if (!ReadTiffIfd(m_file, m_page, m_reader)) return kNoSendablePage;
     if (m_page.stripOffset == 0 && (!ReadAhead() || m_page.stripOffset == 0)) return kNoSendablePage;
     switch (m_s.faxClass) {
+        case 1: return SendClass1();
         case 2: return SendClass2();
         case 20: return SendClass20();
         default: return kBadClass;
@@ -138,15 +144,11 @@ int CFaxSession::SendFromTiff() {
 }
 
 int CFaxSession::ReceiveToTiff() {
-    try {
-        m_buffer.assign(4096, 0);
-    } catch (const std::bad_alloc&) {
-        return kNoPageBuffer;
-    }
-    m_fill = 0;
+    if (!AllocatePageBuffer()) return kNoPageBuffer;
     if (!m_file.Create(m_s.pageFile)) return kPageFileCreate;
     if (!WriteTiffHeader(m_file, m_writer)) return kHeaderFailed;
     switch (m_s.faxClass) {
+        case 1: return ReceiveClass1();
         case 2: return ReceiveClass2();
         case 20: return ReceiveClass20();
         default: return kBadClass;

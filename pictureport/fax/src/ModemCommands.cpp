@@ -98,6 +98,7 @@ int CFaxSession::ReadLine(std::string& line, size_t size, int seconds) {
         while (WaitInputUntil(deadline))
             if (ReadByte() == '\n') break;
     }
+    m_lastLine = line;
     return static_cast<int>(line.size());
 }
 

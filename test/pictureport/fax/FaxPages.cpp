@@ -1,5 +1,7 @@
 #include "FaxPages.h"
 
+#include "fax/TiffFax.h"
+
 #include <tiffio.h>
 
 #include <algorithm>
@@ -147,6 +149,18 @@ std::vector<PageTags> ReadPageTags(const std::string& path) {
     } while (TIFFReadDirectory(t));
     TIFFClose(t);
     return tags;
+}
+
+bool WriteRawPage(const std::string& path, const std::vector<uint8_t>& data, uint32_t lines, uint16_t compression,
+                  bool twoD, bool fine) {
+    fax::PageFile f;
+    fax::TiffWriter w;
+    if (!f.Create(path) || !fax::WriteTiffHeader(f, w) || !f.Write(data.data(), data.size())) return false;
+    w.page.imageLength = lines;
+    w.page.compression = compression;
+    w.page.t4Options = twoD ? 1 : 0;
+    w.page.yResolution = fine ? fax::kYResFine : fax::kYResNormal;
+    return fax::WriteTiffPage(f, w) == fax::kTiffDirectorySize && f.Close();
 }
 
 std::vector<std::vector<uint8_t>> RawStrips(const std::string& path) {

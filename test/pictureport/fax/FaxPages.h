@@ -40,6 +40,10 @@ struct PageTags {
     uint32_t rowsPerStrip = 0;
 };
 std::vector<PageTags> ReadPageTags(const std::string& path);
+// A one-page file whose strip is exactly `data`, written by the engine's own
+// TIFF writer; false when it could not be written.
+bool WriteRawPage(const std::string& path, const std::vector<uint8_t>& data, uint32_t lines,
+                  uint16_t compression = 3, bool twoD = false, bool fine = false);
 // The coded data of each page's strip, as stored in the file.
 std::vector<std::vector<uint8_t>> RawStrips(const std::string& path);
 

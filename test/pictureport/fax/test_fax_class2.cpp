@@ -1,7 +1,7 @@
 // Class 2 and class 2.0 procedures: command transcripts and page data against
 // the simulated modem, the capability selection, and two engines faxing each
 // other through a pair of simulated modems.
-#include "FaxModemSim.h"
+#include "FaxPair.h"
 #include "FaxPages.h"
 #include "FaxTestClock.h"
 #include "FaxTestEnv.h"
@@ -15,6 +15,7 @@
 
 using namespace fax;
 using faxsim::FaxModemOptions;
+using faxtest::Pair;
 using faxsim::FaxModemSim;
 using Lines = std::vector<std::string>;
 using Bytes = std::vector<uint8_t>;
@@ -22,54 +23,6 @@ using Bytes = std::vector<uint8_t>;
 namespace {
 
 constexpr uint8_t DLE = 0x10;
-
-// Two engines, the sender on COM1 and the receiver on COM2.
-struct Pair {
-    Pair(FaxModemOptions txo = {}, FaxModemOptions rxo = {}) : tx(line, 0, std::move(txo)), rx(line, 1, std::move(rxo)) {
-        env.MapPort(1, tx.Path());
-        env.MapPort(2, rx.Path());
-    }
-    // Runs the receiver on a thread, the sender here; the results of both.
-    std::pair<int, int> Run(uint8_t faxClass, const std::string& pages, std::atomic<int>* abort = nullptr,
-                            const char* answer = "W") {
-        int rxResult = -1;
-        std::thread receiver([&] {
-            CFaxSession r;
-            FaxSettings& s = r.Settings();
-            s.port = 2;
-            s.faxClass = faxClass;
-            s.pageFile = env.File("rx.tif");
-            s.phoneOrAnswer = answer;
-            s.localId = "RECEIVER";
-            s.logFile = env.File("rx.log");
-            r.RunReceive();
-            rxResult = r.LastResult();
-        });
-        // The sender dials once the receiver waits for the call.
-        for (int i = 0; i < 1000; ++i) {
-            const Lines c = rx.Commands();
-            if (std::find(c.begin(), c.end(), std::string(answer) == "W" ? "AT+FCR=1" : "ATA") != c.end()) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        CFaxSession t;
-        FaxSettings& s = t.Settings();
-        s.port = 1;
-        s.faxClass = faxClass;
-        s.pageFile = pages;
-        s.phoneOrAnswer = "5551234";
-        s.localId = "SENDER";
-        s.logFile = env.File("tx.log");
-        s.abortFlag = abort;
-        t.RunSend();
-        receiver.join();
-        tx.Settle();
-        rx.Settle();
-        return {t.LastResult(), rxResult};
-    }
-    faxsim::FaxTestEnv env;
-    faxsim::SimLine line;
-    FaxModemSim tx, rx;
-};
 
 // What the engine puts on the port for a page: bits reversed from the file,
 // DLE doubled, the return to control of class 2.0, the terminator.
@@ -91,20 +44,10 @@ Bytes PageStream(const Bytes& strip, bool c20, bool twoD, bool last) {
     return out;
 }
 
-// A file of one page with the given coded data, written by the engine's writer.
-std::string RawPageFile(const faxsim::FaxTestEnv& env, const Bytes& data, bool twoD = false, bool fine = false) {
-    const std::string path = env.File("raw.tif");
-    PageFile f;
-    TiffWriter w;
-    EXPECT_TRUE(f.Create(path));
-    EXPECT_TRUE(WriteTiffHeader(f, w));
-    EXPECT_TRUE(f.Write(data.data(), data.size()));
-    w.page.imageLength = 1;
-    w.page.t4Options = twoD ? 1 : 0;
-    w.page.yResolution = fine ? kYResFine : kYResNormal;
-    EXPECT_EQ(WriteTiffPage(f, w), 214);
-    EXPECT_TRUE(f.Close());
-    return path;
+// A file of one page with the given coded data.
+std::string RawPageFile(const faxsim::FaxTestEnv& env, const Bytes& data) {
+    EXPECT_TRUE(faxtest::WriteRawPage(env.File("raw.tif"), data, 1));
+    return env.File("raw.tif");
 }
 
 Lines SetupCommands(bool c20, const std::string& id, const std::string& caps) {

@@ -2,6 +2,7 @@
 // sequence, class choice, reset fallback, response lines and waits, the log,
 // and the texts that go into command lines.
 #include "FaxModemSim.h"
+#include "FaxPages.h"
 #include "FaxTestClock.h"
 #include "FaxTestEnv.h"
 #include "fax/FaxSession.h"
@@ -226,17 +227,7 @@ TEST(FaxModem, DialAndIdentityTextsStayInsideTheirCommands) {
     o.dialResult = "BUSY";
     Modem m(o);
     const std::string page = m.env.File("p.tif");
-    {
-        // One sendable page, as the engine's writer writes it.
-        PageFile f;
-        TiffWriter w;
-        ASSERT_TRUE(f.Create(page));
-        ASSERT_TRUE(WriteTiffHeader(f, w));
-        ASSERT_TRUE(f.Write("\0\x01\x80\0", 4));
-        w.page.imageLength = 1;
-        ASSERT_EQ(WriteTiffPage(f, w), 214);
-        ASSERT_TRUE(f.Close());
-    }
+    ASSERT_TRUE(faxtest::WriteRawPage(page, {0x00, 0x01, 0x80, 0x00}, 1));
     CFaxSession s;
     s.Settings().port = 1;
     s.Settings().faxClass = 20;

@@ -62,15 +62,7 @@ Scanned Scan(const std::vector<uint8_t>& in, bool msbFirst, bool dropRtc, bool t
 
 // Writes the stored data as a page and decodes it with libtiff.
 faxtest::Bitmap Decode(const faxsim::FaxTestEnv& env, const Scanned& s, bool twoD) {
-    PageFile f;
-    TiffWriter w;
-    EXPECT_TRUE(f.Create(env.File("scan.tif")));
-    EXPECT_TRUE(WriteTiffHeader(f, w));
-    EXPECT_TRUE(f.Write(s.stored.data(), s.stored.size()));
-    w.page.imageLength = s.lines;
-    w.page.t4Options = twoD ? 1 : 0;
-    EXPECT_EQ(WriteTiffPage(f, w), 214);
-    EXPECT_TRUE(f.Close());
+    EXPECT_TRUE(faxtest::WriteRawPage(env.File("scan.tif"), s.stored, s.lines, 3, twoD));
     std::string error;
     auto pages = faxtest::DecodeFaxTiff(env.File("scan.tif"), &error);
     EXPECT_EQ(pages.size(), 1u) << error;

@@ -206,7 +206,8 @@ void FaxModemSim::ExecuteLine(const std::string& raw) {
                 m_class.assign(1, '0');
                 break;
             case 'A':
-                Answer();
+                if (Class1()) Answer1();
+                else Answer();
                 return;
             case 'D':
                 Dial(cmd.substr(i));
@@ -269,6 +270,7 @@ bool FaxModemSim::Extended(const std::string& ext, std::string& final) {
         else m_caps = ParseList(a);
         return true;
     }
+    if (Class1() && Class1Command(up, arg(), final)) return true;
     if (Class2x() && is("+FDT")) {
         final.clear();
         SendPage(C20());
@@ -294,6 +296,10 @@ void FaxModemSim::Dial(const std::string& number) {
     }
     if (!m_o.dialResult.empty()) {
         Final(m_o.dialResult);
+        return;
+    }
+    if (Class1()) {
+        Dial1();
         return;
     }
     const LineMsg ring = Station(LineMsg::Ring);
@@ -331,13 +337,9 @@ void FaxModemSim::ReportCall(const char* idReport, const std::string& remoteId) 
     Final("OK");
 }
 
-void FaxModemSim::Answer() {
-    if (!Class2x()) {
-        Final("ERROR");
-        return;
-    }
+// The call being answered: rung already, or (answering at once) still on its way.
+bool FaxModemSim::TakeCall() {
     if (!m_ringing) {
-        // Answering at once: the call may still be on its way.
         LineMsg m;
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCallWaitMs);
         while (!m_ringing && std::chrono::steady_clock::now() < until && !m_stop)
@@ -347,10 +349,19 @@ void FaxModemSim::Answer() {
             }
         if (!m_ringing) {
             Final("NO CARRIER");
-            return;
+            return false;
         }
     }
     m_ringing = false;
+    return true;
+}
+
+void FaxModemSim::Answer() {
+    if (!Class2x()) {
+        Final("ERROR");
+        return;
+    }
+    if (!TakeCall()) return;
     m_line.Send(Other(), Station(LineMsg::Answer));
     LineMsg session;
     if (!m_line.Receive(m_end, session, kCallWaitMs) || session.kind != LineMsg::Session) {

@@ -30,6 +30,9 @@ struct FaxModemOptions {
     bool dleSub = false;          // class 2.0: two DLE data bytes reach the engine as <DLE><SUB>
     bool cancelPage = false;      // class 2.0: CAN to the engine as the page data starts (0: with CONNECT)
     int ringIntervalMs = 200;
+    // Class 1: the +FTM=? / +FRM=? and +FTH=? / +FRH=? answers.
+    std::string speeds = "24,48,72,73,74,96,97,98,121,122,145,146";
+    std::string hdlcSpeeds = "3,24,48,72,73,74,96,97,98,121,122,145,146";
     std::string id = "SIM MODEM";  // the identity the station gives when no +FLI came
 };
 
@@ -65,13 +68,27 @@ private:
     void PollLine();
     bool Extended(const std::string& cmd, std::string& final);
     void Dial(const std::string& number);
+    bool Class1() const { return m_class == "1"; }
     void Answer();
+    bool TakeCall();
     LineMsg Station(LineMsg::Kind kind) const;
     void ReportCall(const char* idReport, const std::string& remoteId);
     void SendPage(bool class20);
     void PostPage(int post);
     void ReceivePage(bool class20);
     void Record(std::vector<uint8_t>&& block);
+    // Class 1.
+    bool Class1Command(const std::string& up, const std::string& arg, std::string& final);
+    void Dial1();
+    void Answer1();
+    void HdlcTransmit(int code);
+    void HdlcReceive(int code);
+    void DeliverFrame();
+    void DataTransmit(int code);
+    void DataReceive(int code);
+    // Waits for the next carrier from the far end; false when the engine
+    // aborted, the call ended or nothing came (the final result is given).
+    bool AwaitCarrier(LineMsg::Kind kind, int code, LineMsg& m);
     bool ReadDte(uint8_t& b, int ms);
 
     int Other() const { return 1 - m_end; }
@@ -97,6 +114,8 @@ private:
     std::chrono::steady_clock::time_point m_lastRing{};
     std::vector<uint8_t> m_page;     // class 2: page data waiting for +FET
     int m_pagesConfirmed = 0;
+    std::vector<LineFrame> m_rxFrames;  // class 1: frames of the received transmission not yet passed on
+    int m_rxCode = 0;
 
     mutable std::mutex m_mutex;      // what tests read
     std::vector<std::string> m_commands;

@@ -29,6 +29,14 @@ bool SimLine::Peek(int at, LineMsg::Kind& kind) {
     return true;
 }
 
+void SimLine::PushFront(int at, LineMsg m) {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_q[at & 1].push_front(std::move(m));
+    }
+    m_cv.notify_all();
+}
+
 void SimLine::Clear(int at) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_q[at & 1].clear();

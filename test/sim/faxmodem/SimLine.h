@@ -48,6 +48,8 @@ public:
     // The kind of the next message for `at` without taking it; false when none waits.
     bool Peek(int at, LineMsg::Kind& kind);
     void Clear(int at);
+    // Puts a message back in front of the queue of `at`.
+    void PushFront(int at, LineMsg m);
 
 private:
     std::mutex m_mutex;

@@ -48,4 +48,9 @@ private:
 // file order (first bit the most significant).
 uint32_t CountT4Lines(const uint8_t* data, uint64_t n, bool twoD);
 
+// Counts the lines of T.6 page data by decoding it (without keeping the
+// picture): up to the end of the data, the end-of-facsimile-block, or the
+// first code that does not decode.
+uint32_t CountT6Lines(const uint8_t* data, uint64_t n, int width);
+
 }  // namespace fax
