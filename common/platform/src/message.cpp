@@ -1,5 +1,7 @@
 #include "platform/message.h"
 
+#include "platform/events.h"
+
 #include <cstdio>
 #include <mutex>
 
@@ -7,18 +9,11 @@ namespace platform {
 namespace {
 std::mutex g_mutex;
 MessageSink g_msgSink;
-StatusSink g_statusSink;
 }  // namespace
 
 MessageSink SetMessageSink(MessageSink sink) {
     std::lock_guard<std::mutex> lock(g_mutex);
     std::swap(g_msgSink, sink);
-    return sink;
-}
-
-StatusSink SetStatusSink(StatusSink sink) {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    std::swap(g_statusSink, sink);
     return sink;
 }
 
@@ -51,13 +46,6 @@ int ShowMessage2(int english, const std::string& zh, const std::string& en, MsgB
     return ShowMessage(Pick(english, zh, en), buttons, icon);
 }
 
-void PostStatusText(const std::string& text) {
-    StatusSink sink;
-    {
-        std::lock_guard<std::mutex> lock(g_mutex);
-        sink = g_statusSink;
-    }
-    if (sink) sink(text);
-}
+void PostStatusText(const std::string& text) { PostEvent({kMsgStatusText, 0, 0, text}); }
 
 }  // namespace platform

@@ -37,21 +37,13 @@ CRVZ1010MComm::CRVZ1010MComm() = default;
 CRVZ1010MComm::~CRVZ1010MComm() = default;
 
 int CRVZ1010MComm::OpenAndAddress(SerialHandle& h, bool withMessages) {
+    m_serial.SetTimeScale(g_timeScale.load());
     if (!m_serial.Open(h, m_strPort, m_nBaud)) {
         if (withMessages) platform::ShowMessage(Pick("打开串口失败！", "Can not open serial port!"));
         return 0;
     }
-    // The address handshake: the address byte under mark parity, its complement
-    // back, space parity from then on (the source's form, without a pause).
-    m_serial.SetReadTime(h, Ms(2500), 2, Ms(2500));
-    double number = std::strtod(m_strAddress.c_str(), nullptr);  // digits only: no locale question
-    long long whole = (number > -1e15 && number < 1e15) ? static_cast<long long>(number) : 0;
-    uint8_t addr = static_cast<uint8_t>(whole & 0xFF);
-    uint8_t reply = 0;
-    int got = 0;
-    if (m_serial.SetDCBParity(h, kParityMark) && m_serial.Output(h, &addr, 1)) got = m_serial.InputPlain(h, &reply, 1);
-    m_serial.SetDCBParity(h, kParitySpace);
-    if (!got || reply != static_cast<uint8_t>(~addr)) {
+    // The source's handshake: no pause after the answer (the port's form).
+    if (!m_serial.SetAd(h, m_strAddress)) {
         m_serial.Close(h);
         if (withMessages) platform::ShowMessage(Pick("与仪器地址握手失败！", "Can not read address!"));
         return 0;
@@ -67,7 +59,7 @@ int CRVZ1010MComm::SetRemote(int enter) {
     m_bDeviceError = 0;
     SerialHandle h = kInvalidSerialHandle;
     if (!OpenAndAddress(h, true)) return 0;
-    m_serial.SetReadTime(h, Ms(2000), 2, Ms(2000));
+    m_serial.SetReadTime(h, 2000, 2, 2000);
     uint8_t letter = enter ? 'M' : 'E';
     uint8_t reply = 0;
     if (!m_serial.Output(h, &letter, 1) || !m_serial.InputPlain(h, &reply, 1)) {
@@ -104,7 +96,7 @@ int CRVZ1010MComm::ReadValues() {
     }
     SerialHandle h = kInvalidSerialHandle;
     if (!OpenAndAddress(h, false)) return 0;
-    m_serial.SetReadTime(h, Ms(2000), 2, Ms(2000));
+    m_serial.SetReadTime(h, 2000, 2, 2000);
     uint8_t letter = 'G';
     uint8_t ack = 0;
     uint8_t reply[25] = {};
@@ -143,17 +135,18 @@ void CRVZ1010MComm::ShowError(unsigned char code) {
 
 void CRVZ1010MComm::TrimZeros(std::string& text) {
     if (text.empty()) {
-        text = "0";
+        text.assign(1, '0');
         return;
     }
     size_t i = text.find_first_not_of('0');
     if (i == std::string::npos) {
-        text = "0";
+        text.assign(1, '0');
         return;
     }
     if (text[i] == '.') {
-        text = i == 0 ? std::string("0") : text.substr(i - 1);
+        if (i == 0) text.assign(1, '0');
+        else text.erase(0, i - 1);  // keep the zero before the point
         return;
     }
-    text = text.substr(i);
+    text.erase(0, i);
 }

@@ -51,6 +51,23 @@ struct SerialOptions {
     bool comNamesOnly = false;      // refuse names that do not begin "COM"
     bool failWhileRefused = false;  // after a refused Open, every operation fails until the next open
     bool progress = true;           // Input reports to the attached progress display
+    // Test hook: scales the interval and constant of every read time-out set on
+    // the port (1.0 is the instruments' timing), so simulator tests of time-outs
+    // run in milliseconds.
+    double timeScale = 1.0;
+};
+
+// How one nine-bit address handshake runs: the read time-outs while waiting for
+// the answer (timeoutMs / 2 ms a byte / timeoutMs), the parity the port goes
+// on with, the pause after a correct answer, whether the answer's read reports
+// to the progress display, and the parity of the address byte itself (mark on
+// a nine-bit line; none where a meter takes its address as a plain byte).
+struct AddressForm {
+    int timeoutMs = 2500;
+    uint8_t after = kParitySpace;
+    int pauseMs = 0;
+    bool progress = false;
+    uint8_t during = kParityMark;
 };
 
 class Serial {
@@ -83,8 +100,17 @@ public:
     int Purge(SerialHandle& h);  // discards both queues; always 1 on an open port
     int PurgeOutput(SerialHandle& h, const uint8_t* data, int count);
 
-    // Nine-bit address handshake: the address byte goes out under mark parity, the
-    // instrument answers with its complement, and the port continues at space parity.
+    // The nine-bit address handshake, the one form every driver uses: the read
+    // time-outs of the form, the address byte under the form's parity (mark),
+    // one byte read, the form's parity after it whatever came; 1 when the byte
+    // was the complement of the address (then the form's pause), else 0.
+    int Address(SerialHandle& h, uint8_t address, const AddressForm& form);
+    // The address byte of an address text: its decimal value truncated to an
+    // integer, the low 8 bits ("68" 0x44, "09" 9, "265.7" 9, "-1" 0xFF); 0 for
+    // a text that is no number.
+    static uint8_t AddressByte(const std::string& text);
+    // The instruments' handshake with an address text: 2500/2/2500 ms, space
+    // parity afterwards, the form's pause, progress as Input reports it.
     int SetAd(SerialHandle& h, const std::string& address);
     // The head library's form: shorter time-outs, parity none afterwards, 20 ms pause.
     int SendAddress(SerialHandle& h, uint8_t address, int timeoutMs = 1500);
@@ -94,11 +120,12 @@ public:
     int SetRTS(SerialHandle& h, bool on);
 
     // Copies `count` characters (at most 31) into `text` and returns their decimal value.
-    float ASCIItof(const char* chars, int count, std::string& text) const;
+    static float ASCIItof(const char* chars, int count, std::string& text);
     // Copies the text into `bytes` (at most `capacity` of them); `count` is the number copied.
     void sStringTo(const std::string& text, uint8_t* bytes, int capacity, int& count) const;
 
     void SetProgress(SerialProgress* progress) { m_pProgress = progress; }
+    void SetTimeScale(double scale) { m_options.timeScale = scale > 0 ? scale : 1.0; }
     SerialProgress* Progress() const { return m_pProgress; }
 
     // Where "COMn" names are looked up (an INI file; empty: no lookup).
@@ -110,8 +137,6 @@ public:
 
 private:
     int OpenImpl(SerialHandle& h, const std::string& port, int baud, SerialOptions::Rts rts);
-    int Handshake(SerialHandle& h, uint8_t address, int interval, int mult, int constant, uint8_t after,
-                  int pauseMs, bool withProgress);
     int InputImpl(SerialHandle& h, uint8_t* buffer, int count, bool withProgress);
     bool Usable(SerialHandle h) const;
 

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <clocale>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -308,6 +309,15 @@ int Serial::Close(SerialHandle& h) {
 
 int Serial::SetReadTime(SerialHandle& h, int interval, int multiplier, int constant) {
     if (!Usable(h)) return 0;
+    if (m_options.timeScale != 1.0) {
+        auto scaled = [this](int ms) {
+            if (ms <= 0 || static_cast<uint32_t>(ms) == kSerialMaxTimeout) return ms;
+            const int r = static_cast<int>(ms * m_options.timeScale + 0.5);
+            return r < 1 ? 1 : r;
+        };
+        interval = scaled(interval);
+        constant = scaled(constant);
+    }
     std::lock_guard<std::mutex> lock(g_mutex);
     auto it = g_timeouts.find(h);
     if (it == g_timeouts.end()) return 0;
@@ -386,32 +396,34 @@ int Serial::PurgeOutput(SerialHandle& h, const uint8_t* data, int count) {
     return Output(h, data, count);
 }
 
-int Serial::Handshake(SerialHandle& h, uint8_t address, int interval, int mult, int constant, uint8_t after,
-                      int pauseMs, bool withProgress) {
+int Serial::Address(SerialHandle& h, uint8_t address, const AddressForm& form) {
     if (!Usable(h)) return 0;
-    SetReadTime(h, interval, mult, constant);
+    SetReadTime(h, form.timeoutMs, 2, form.timeoutMs);
     uint8_t reply = 0;
     int got = 0;
-    if (SetDCBParity(h, kParityMark) && Output(h, &address, 1)) got = InputImpl(h, &reply, 1, withProgress);
-    SetDCBParity(h, after);
+    if (SetDCBParity(h, form.during) && Output(h, &address, 1)) got = InputImpl(h, &reply, 1, form.progress);
+    SetDCBParity(h, form.after);
     if (got && reply == static_cast<uint8_t>(~address)) {
-        SleepMs(pauseMs);
+        SleepMs(form.pauseMs);
         return 1;
     }
     return 0;
 }
 
+uint8_t Serial::AddressByte(const std::string& text) {
+    const double v = std::trunc(strtod_l(text.c_str(), nullptr, CLocale()));
+    if (!std::isfinite(v)) return 0;
+    double low = std::fmod(v, 256.0);  // exact, and negative for a negative value
+    if (low < 0) low += 256.0;
+    return static_cast<uint8_t>(low);
+}
+
 int Serial::SetAd(SerialHandle& h, const std::string& address) {
-    double v = strtod_l(address.c_str(), nullptr, CLocale());
-    // Out-of-range texts are clamped before taking the low 8 bits.
-    if (!(v > -2147483648.0)) v = -2147483648.0;
-    if (v > 2147483647.0) v = 2147483647.0;
-    const uint8_t addr = static_cast<uint8_t>(static_cast<int>(v) & 0xFF);
-    return Handshake(h, addr, 2500, 2, 2500, kParitySpace, m_options.addressPauseMs, true);
+    return Address(h, AddressByte(address), {2500, kParitySpace, m_options.addressPauseMs, true});
 }
 
 int Serial::SendAddress(SerialHandle& h, uint8_t address, int timeoutMs) {
-    return Handshake(h, address, timeoutMs, 2, timeoutMs, kParityNone, 20, false);
+    return Address(h, address, {timeoutMs, kParityNone, 20, false});
 }
 
 int Serial::SetDTR(SerialHandle& h, bool on) {
@@ -426,7 +438,7 @@ int Serial::SetRTS(SerialHandle& h, bool on) {
     return ::ioctl(h, on ? TIOCMBIS : TIOCMBIC, &bits) == 0 ? 1 : 0;
 }
 
-float Serial::ASCIItof(const char* chars, int count, std::string& text) const {
+float Serial::ASCIItof(const char* chars, int count, std::string& text) {
     char buf[32] = {};
     if (count > 31) count = 31;
     if (count > 0 && chars) std::memcpy(buf, chars, static_cast<size_t>(count));

@@ -7,6 +7,7 @@
 #include "platform/message.h"
 #include "platform/path.h"
 #include "platform/profile.h"
+#include "platform/profilekeys.h"
 #include "platform/textfile.h"
 
 namespace plateau {
@@ -16,24 +17,18 @@ const char* kSection = "DlgWait";
 platform::Profile LibraryProfile() { return platform::Profile::ForIniFile("Plateau.ini"); }
 }  // namespace
 
-void WaitSettings::Load() {
-    platform::Profile p = LibraryProfile();
-    m_fPreTimeMin = float(p.GetFloat(kSection, "m_fPreTimeMin", 5));
-    m_fIntervalSec = float(p.GetFloat(kSection, "m_fIntervalSec", 12));
-    m_fOkTimeMin = float(p.GetFloat(kSection, "m_fOkTimeMin", 2));
-    m_fLimitChange = float(p.GetFloat(kSection, "m_fLimitChange", 1));
-    m_iType = p.GetInt(kSection, "m_iType", 1);
-    m_iDefP = p.GetInt(kSection, "m_iDefP", 1);
-}
+// One key table for loading and saving; the defaults are the struct's own.
+const platform::ProfileKey<WaitSettings> kKeys[] = {
+    {"m_fPreTimeMin", &WaitSettings::m_fPreTimeMin}, {"m_fIntervalSec", &WaitSettings::m_fIntervalSec},
+    {"m_fOkTimeMin", &WaitSettings::m_fOkTimeMin},   {"m_fLimitChange", &WaitSettings::m_fLimitChange},
+    {"m_iType", &WaitSettings::m_iType},             {"m_iDefP", &WaitSettings::m_iDefP},
+};
+
+void WaitSettings::Load() { platform::LoadKeys<WaitSettings>(LibraryProfile(), kSection, kKeys, *this, WaitSettings{}); }
 
 void WaitSettings::Save() const {
     platform::Profile p = LibraryProfile();
-    p.WriteFloat(kSection, "m_fPreTimeMin", m_fPreTimeMin, "%g");
-    p.WriteFloat(kSection, "m_fIntervalSec", m_fIntervalSec, "%g");
-    p.WriteFloat(kSection, "m_fOkTimeMin", m_fOkTimeMin, "%g");
-    p.WriteFloat(kSection, "m_fLimitChange", m_fLimitChange, "%g");
-    p.WriteInt(kSection, "m_iType", m_iType);
-    p.WriteInt(kSection, "m_iDefP", m_iDefP);
+    platform::SaveKeys<WaitSettings>(p, kSection, kKeys, *this);
 }
 
 void StopSignal::Request() {
@@ -192,7 +187,7 @@ bool WaitWorker::ReadOnce() {
         return false;
     }
     AddReading(float(double(m_clock->NowMs() - m_t0) * 0.001), v);
-    m_notify(kNewReading);
+    Post(kNewReading);
     return true;
 }
 
@@ -201,7 +196,7 @@ void WaitWorker::Run() {
     const WaitSettings s = m_settings;
     auto finish = [this] {
         m_bRunning = false;
-        End(kWorkerEnded);
+        Post(kWorkerEnded);
     };
     // Pre-heat: a reading a second until the pre-heat time has passed.
     const double preMs = double(s.m_fPreTimeMin) * 60000.0;

@@ -1,8 +1,9 @@
 #pragma once
 // The lamp-stability wait without its window: settings, the worker thread that
 // reads the lamp, the stored readings, the stability test and the log file.
-// The dialog talks to the worker only through Notify (posted to its own thread),
-// the stop request and snapshots of the readings.
+// The worker tells the dialog through the event sink it is given (the event
+// channel's sink for the dialog), the dialog tells the worker through the stop
+// request, and the dialog draws from snapshots of the readings.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -14,11 +15,13 @@
 
 #include "Plateau.h"
 #include "password_store.h"
+#include "platform/events.h"
 
 namespace plateau {
 
 constexpr int kMaxReadings = 1800;
-// wParam of the worker's message 0x801: a new reading, or the worker has ended.
+// The worker's message, and its wParam: a new reading, or the worker has ended.
+constexpr int kWaitMessage = 0x801;
 enum { kNewReading = 0, kWorkerEnded = 1 };
 
 struct PLATEAU_API WaitSettings {
@@ -82,7 +85,7 @@ struct PLATEAU_API WaitSnapshot {
 class PLATEAU_API WaitWorker {
 public:
     using ReadFn = std::function<int(float*)>;
-    using Notify = std::function<void(int wParam)>;
+    using Notify = platform::EventSink;  // receives kWaitMessage events, on the worker thread
     WaitWorker(WaitSettings settings, ReadFn read, std::string logDir, int english, Notify notify,
                WaitClock* clock = nullptr);
     ~WaitWorker();  // requests a stop and waits for the thread
@@ -106,7 +109,7 @@ private:
     bool ReadOnce();
     void AddReading(float t, float v);
     void WriteLog(const std::vector<float>& time, const std::vector<float>& value);
-    void End(int wParam) { m_notify(wParam); }
+    void Post(int wParam) { m_notify({kWaitMessage, wParam, 0, {}}); }
 
     WaitSettings m_settings;
     ReadFn m_read;

@@ -15,12 +15,23 @@
 #include "platform/message.h"
 #include "platform/textfile.h"
 #include "ui/DialogSupport.h"
+#include "ui/EventBridge.h"
 #include "ui/PlotWidget.h"
 
 namespace plateau {
 
 namespace {
 QString T(int english, const char* zh, const char* en) { return QString::fromUtf8(english ? en : zh); }
+
+// The edit fields of both dialogs; the control id is the object name.
+enum class EditKind { Normal, ReadOnly, Password };
+QLineEdit* MakeEdit(QWidget* parent, const char* id, EditKind kind = EditKind::Normal) {
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(id);
+    e->setReadOnly(kind == EditKind::ReadOnly);
+    if (kind == EditKind::Password) e->setEchoMode(QLineEdit::Password);
+    return e;
+}
 
 const char* kExplainZh =
     "光源在球内点亮，软件先监测光源 s分钟，s分钟后开始测试光通量，测试总时间为2分钟，间隔m "
@@ -37,15 +48,9 @@ CPasswordDlg::CPasswordDlg(PlateauState& state, QWidget* parent) : QDialog(paren
     setWindowTitle(T(en, "密码", "Password"));
     // The operator password as the password file holds it now, else the default setting.
     m_state.passwords.Load();
-    auto edit = [&](const char* id) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(id);
-        e->setEchoMode(QLineEdit::Password);
-        return e;
-    };
-    m_pPass = edit("17019");
-    m_pNew = edit("17020");
-    m_pAffirm = edit("17021");
+    m_pPass = MakeEdit(this, "17019", EditKind::Password);
+    m_pNew = MakeEdit(this, "17020", EditKind::Password);
+    m_pAffirm = MakeEdit(this, "17021", EditKind::Password);
     auto* ok = new QPushButton(T(en, "确定", "&OK"), this);
     ok->setObjectName("1");
     ok->setDefault(true);
@@ -121,14 +126,8 @@ CDlgWait::CDlgWait(PlateauState& state, WaitClock* clock, QWidget* parent)
     int context = state.context;
     m_pWorker = std::make_unique<WaitWorker>(
         m_settings, [fn, context](float* v) { return fn ? fn(context, v) : 0; }, state.logDir, en,
-        [this](int wParam) { QCoreApplication::postEvent(this, new WaitEvent(wParam)); }, clock);
+        PostTo(this), clock);
 
-    auto edit = [&](const char* id, bool readOnly = false) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(id);
-        e->setReadOnly(readOnly);
-        return e;
-    };
     auto label = [&](const char* id, const char* zh, const char* enText) {
         auto* l = new QLabel(T(en, zh, enText), this);
         if (id) l->setObjectName(id);
@@ -140,12 +139,12 @@ CDlgWait::CDlgWait(PlateauState& state, WaitClock* clock, QWidget* parent)
         b->setAutoDefault(false);
         return b;
     };
-    m_pPre = edit("17000");
-    m_pInterval = edit("17001");
-    m_pOkTime = edit("17002");
-    m_pLimit = edit("17003");
-    m_pStatus = edit("17015", true);
-    m_pLogPath = edit("17016", true);
+    m_pPre = MakeEdit(this, "17000");
+    m_pInterval = MakeEdit(this, "17001");
+    m_pOkTime = MakeEdit(this, "17002");
+    m_pLimit = MakeEdit(this, "17003");
+    m_pStatus = MakeEdit(this, "17015", EditKind::ReadOnly);
+    m_pLogPath = MakeEdit(this, "17016", EditKind::ReadOnly);
     m_pType = new QComboBox(this);
     m_pType->setObjectName("17005");
     m_pType->addItems({T(en, "直接稳定一定时间", "Only Wait"), T(en, "预稳定后判定", "Preheat and Wait Stable")});
@@ -228,7 +227,7 @@ CDlgWait::~CDlgWait() {
     // The worker posts to this object: it must be gone before the object is.
     m_pWorker->RequestStop();
     m_pWorker->Join();
-    QCoreApplication::removePostedEvents(this, WaitEvent::kType);
+    QCoreApplication::removePostedEvents(this, PlatformEvent::Id());
 }
 
 void CDlgWait::ShowFields() {
@@ -349,8 +348,8 @@ void CDlgWait::OnModifySet() {
 }
 
 bool CDlgWait::event(QEvent* e) {
-    if (e->type() == WaitEvent::kType) {
-        int w = static_cast<WaitEvent*>(e)->m_wParam;
+    if (e->type() == PlatformEvent::Id() && static_cast<PlatformEvent*>(e)->event.message == kWaitMessage) {
+        const auto w = static_cast<PlatformEvent*>(e)->event.wParam;
         if (w == kNewReading) {
             Redraw();
         } else {

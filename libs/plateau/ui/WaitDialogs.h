@@ -2,7 +2,6 @@
 // Plateau's wait dialog and its password dialog. Texts follow the library's
 // language flag; every control's object name is its control id.
 #include <QDialog>
-#include <QEvent>
 #include <memory>
 
 #include "WaitCore.h"
@@ -17,14 +16,6 @@ class PlotWidget;
 }
 
 namespace plateau {
-
-// The worker's message 0x801, posted to the dialog's own thread.
-class WaitEvent : public QEvent {
-public:
-    static constexpr QEvent::Type kType = QEvent::Type(QEvent::User + 0x801);
-    explicit WaitEvent(int wParam) : QEvent(kType), m_wParam(wParam) {}
-    int m_wParam;
-};
 
 class CPasswordDlg : public QDialog {
     Q_OBJECT

@@ -119,26 +119,16 @@ int plk_RS232_Input(PLK_HANDLE* port, unsigned char* data, int count, const PLK_
                            [&](int i) { return serial.InputPlain(*port, data + i, 1); });
 }
 
-// The meters' address handshake. Written out here rather than through
-// Serial::SetAd so that the handshake honours the same wait scale as the rest
-// of plk, and so that nineBit 0 keeps the port at no parity.
+// The meters' address handshake: the serial class's one handshake with plk's
+// wait scale; nineBit 0 sends the address as a plain byte and keeps the port
+// at no parity.
 int plk_RS232_SetAd(PLK_HANDLE* port, std::string address, int nineBit) {
     Serial serial(plk::PortForm());
-    if (!serial.SetReadTime(*port, Ms(2500), 2, Ms(2500))) return 0;
-    double number = plk::AtofC(address);
-    long long whole = (number > -1e15 && number < 1e15) ? static_cast<long long>(number) : 0;
-    unsigned char addr = static_cast<unsigned char>(whole & 0xFF);
-    if (!serial.SetDCBParity(*port, nineBit ? kParityMark : kParityNone)) return 0;
-    if (!serial.Output(*port, &addr, 1)) {
-        serial.SetDCBParity(*port, nineBit ? kParitySpace : kParityNone);
-        return 0;
-    }
-    unsigned char reply = 0;
-    int got = serial.InputPlain(*port, &reply, 1);
-    serial.SetDCBParity(*port, nineBit ? kParitySpace : kParityNone);
-    if (!got || reply != static_cast<unsigned char>(~addr)) return 0;
-    plk::Pause(10);
-    return 1;
+    const uint8_t parity = nineBit ? kParitySpace : kParityNone;
+    const int ok = serial.Address(*port, Serial::AddressByte(address),
+                                  {Ms(2500), parity, 0, false, nineBit ? kParityMark : kParityNone});
+    if (ok) plk::Pause(10);
+    return ok;
 }
 
 }  // extern "C"

@@ -1,4 +1,4 @@
-// The addressed, letter-command, text and framed protocols.
+// The addressed, letter-command, text and framed protocols of the meters.
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -9,63 +9,35 @@
 
 namespace supply {
 
-bool ReadAddressedType(const std::string& type, const std::string& portName, const Out& out) {
+bool ReadType8(const MeterType& t, const std::string& portName, const Out& out) {
     Port port;
-    if (!port.Open(portName, 2400)) return false;
-    if (type == "TYPE 8 BITS" || type == "TYPE 9 BITS") {
-        if (type == "TYPE 9 BITS") {
-            if (!port.Address("09")) return false;
-            port.Timeouts(5000, 2, 5000);
-        } else if (!port.Timeouts(3000, 1, 3000)) {
-            return false;
-        }
-        uint8_t r[21];
-        if (!port.WriteByte(0xEE) || !port.Read(r, 21)) return false;
-        port.Close();
-        if (r[0] != 0x11) return false;
-        out.U = std::fabs(MeterFloat(r, 1));
-        out.I = std::fabs(MeterFloat(r, 5));
-        out.PF = std::fabs(MeterFloat(r, 9));
-        out.P = std::fabs(MeterFloat(r, 17));
-        return true;
-    }
-    if (type == "ZJ Series" || type == "ZJ(9BITS)") {
-        if (type == "ZJ(9BITS)" && !port.Address("100")) return false;
+    if (!port.Open(portName, t.baud)) return false;
+    if (t.address) {
+        if (!port.Address(t.address)) return false;
         port.Timeouts(5000, 2, 5000);
-        uint8_t ack = 0, r[14];
-        if (!port.WriteByte('G') || !port.Read(&ack, 1) || ack != 0xB8 || !port.Read(r, 14)) return false;
-        port.Close();
-        out.U = Text(r, 0, 5);
-        out.I = Text(r, 7, 12);
-        return true;
+    } else if (!port.Timeouts(3000, 1, 3000)) {
+        return false;
     }
-    if (type == "QW9805(9BITS)") {
-        if (!port.Address("05")) return false;
-        port.Timeouts(5000, 2, 5000);
-        uint8_t r[36];
-        if (!port.Read(r, 36)) return false;
-        port.Close();
-        out.U = Text(r, 0, 5);
-        out.I = Text(r, 7, 12);
-        out.PF = Text(r, 14, 19);
-        out.P = Text(r, 28, 33);
-        if (r[34] == 'k') out.P *= 1000.0f;
-        return true;
-    }
-    if (type == "HLX-500B") {
-        if (!port.Address("68")) return false;
-        port.Timeouts(5000, 2, 5000);
-        uint8_t r[41];
-        if (!port.Write("G/", 2) || !port.Read(r, 41)) return false;
-        port.Close();
-        if (r[0] != 0xB8) return false;
-        out.U = Text(r, 3, 7);
-        out.I = Text(r, 19, 23);
-        out.P = Text(r, 27, 31);
-        out.PF = Text(r, 35, 39);
-        return true;
-    }
-    return false;
+    uint8_t r[21];
+    if (!port.WriteByte(t.command) || !port.Read(r, 21)) return false;
+    port.Close();
+    if (r[0] != 0x11) return false;
+    out.U = std::fabs(MeterFloat(r, 1));
+    out.I = std::fabs(MeterFloat(r, 5));
+    out.PF = std::fabs(MeterFloat(r, 9));
+    out.P = std::fabs(MeterFloat(r, 17));
+    return true;
+}
+
+bool ReadAddressedBlock(const MeterType& t, const std::string& portName, const Out& out) {
+    Port port;
+    if (!port.Open(portName, t.baud) || !port.Address(t.address)) return false;
+    port.Timeouts(5000, 2, 5000);
+    std::vector<uint8_t> r(static_cast<size_t>(t.length));
+    if (!port.Read(r.data(), t.length)) return false;
+    port.Close();
+    t.decode(r.data(), out);
+    return true;
 }
 
 bool ReadBT2401(const std::string& portName, float v[7]) {
@@ -85,9 +57,9 @@ bool ReadBT2401(const std::string& portName, float v[7]) {
     return true;
 }
 
-bool ReadMeterPanel(const std::string& portName, const Out& out) {
+bool ReadMeterPanel(const MeterType& t, const std::string& portName, const Out& out) {
     Port port;
-    if (!port.Open(portName, 9600)) return false;
+    if (!port.Open(portName, t.baud)) return false;
     if (!port.Write("OD \n", 4)) return false;
     port.Timeouts(5000, 2, 5000);
     constexpr int kMax = 121;
@@ -133,9 +105,35 @@ bool ReadMeterPanel(const std::string& portName, const Out& out) {
     return true;
 }
 
-bool ReadBT2402(const std::string& portName, float& U, float& I, float& P, float& PF) {
+namespace {
+
+enum class Bt2402Status { Ok, ErrorReply, WrongLength, BadHeader };
+struct Bt2402Reading {
+    float U = 0, I = 0, P = 0, PF = 0;  // I in mA
+    int start = 0, status = 0;          // the ballast's start flag and status bits
+};
+
+// The reply up to its first '/': "ERR/", or 55 bytes beginning 0xAC with text
+// fields (U 0.1 V, I 0.1 mA, P 0.01 W, PF 0.001, the start flag, status bits).
+Bt2402Status DecodeBT2402(const std::vector<uint8_t>& r, Bt2402Reading& out) {
+    if (r.size() == 4 && std::memcmp(r.data(), "ERR/", 4) == 0) return Bt2402Status::ErrorReply;
+    if (r.size() != 55) return Bt2402Status::WrongLength;
+    if (r[0] != 0xAC) return Bt2402Status::BadHeader;
+    const uint8_t* d = r.data();
+    out.U = Text(d, 15, 18) * 0.1f;
+    out.I = Text(d, 20, 23) * 0.1f;
+    out.P = Text(d, 25, 29) * 0.01f;
+    out.PF = Text(d, 37, 40) * 0.001f;
+    out.start = static_cast<int>(Text(d, 42, 43));
+    out.status = static_cast<int>(Text(d, 45, 46));
+    return Bt2402Status::Ok;
+}
+
+}  // namespace
+
+bool ReadBT2402(const MeterType& t, const std::string& portName, const Out& out) {
     Port port;
-    if (!port.Open(portName, 9600)) return false;
+    if (!port.Open(portName, t.baud)) return false;
     if (!port.Timeouts(3000, 1, 3000)) return false;
     uint8_t ack = 0;
     if (!port.Parity(kParityMark) || !port.WriteByte('$') || !port.Read(&ack, 1) || ack != 0xDB) return false;
@@ -151,37 +149,30 @@ bool ReadBT2402(const std::string& portName, float& U, float& I, float& P, float
         if (b == '/' || r.size() >= kMax) break;
     }
     port.Close();
-    if (r.size() == 4 && std::memcmp(r.data(), "ERR/", 4) == 0) {
-        platform::ShowMessage("异常错误！！！");
-        return false;
+    Bt2402Reading v;
+    switch (DecodeBT2402(r, v)) {
+    case Bt2402Status::ErrorReply: platform::ShowMessage("异常错误！！！"); return false;
+    case Bt2402Status::WrongLength: platform::ShowMessage("通讯异常！！！"); return false;
+    case Bt2402Status::BadHeader: platform::ShowMessage("读取数据失败！！！"); return false;
+    case Bt2402Status::Ok: break;
     }
-    if (r.size() != 55) {
-        platform::ShowMessage("通讯异常！！！");
-        return false;
-    }
-    if (r[0] != 0xAC) {
-        platform::ShowMessage("读取数据失败！！！");
-        return false;
-    }
-    const uint8_t* d = r.data();
-    U = Text(d, 15, 18) * 0.1f;
-    I = Text(d, 20, 23) * 0.1f;
-    P = Text(d, 25, 29) * 0.01f;
-    PF = Text(d, 37, 40) * 0.001f;
-    int start = static_cast<int>(Text(d, 42, 43));
-    int status = static_cast<int>(Text(d, 45, 46));
-    if (start == 0) platform::ShowMessage("启动失败");
-    if (status / 8 == 1) platform::ShowMessage("过热");
-    if (status & 4) platform::ShowMessage("灯电压超量程");
-    if (status & 2) platform::ShowMessage("灯电流超量程");
-    if (status & 1) platform::ShowMessage("预热电流过流");
+    out.U = v.U;
+    out.I = v.I;
+    out.P = v.P;
+    out.PF = v.PF;
+    if (v.start == 0) platform::ShowMessage("启动失败");
+    if (v.status / 8 == 1) platform::ShowMessage("过热");
+    if (v.status & 4) platform::ShowMessage("灯电压超量程");
+    if (v.status & 2) platform::ShowMessage("灯电流超量程");
+    if (v.status & 1) platform::ShowMessage("预热电流过流");
     return true;
 }
 
-bool ReadFramed(const std::string& portName, int baud, int address, const Out& out) {
+bool ReadFramed(const MeterType& t, const std::string& portName, const Out& out) {
+    constexpr int kAddress = 9;
     Port port;
-    if (!port.Open(portName, baud)) return false;
-    uint8_t frame[10] = {'{', '{', static_cast<uint8_t>(address + '0'), 0xEE, 0x18, 0x00, 0x00, 0, '}', '}'};
+    if (!port.Open(portName, t.baud)) return false;
+    uint8_t frame[10] = {'{', '{', static_cast<uint8_t>(kAddress + '0'), 0xEE, 0x18, 0x00, 0x00, 0, '}', '}'};
     frame[7] = static_cast<uint8_t>(frame[2] + frame[3] + frame[4] + frame[5] + frame[6]);
     port.Write(frame, 10);
     port.Timeouts(15000, 1, 15000);

@@ -31,24 +31,15 @@ void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(Ms(ms
 
 void SetTimeScale(double scale) { g_timeScale.store(scale > 0 ? scale : 1.0); }
 
-int Handshake(Serial& serial, SUPPLY_HANDLE& h, const std::string& address) {
-    if (!serial.SetReadTime(h, Ms(2500), 2, Ms(2500))) return 0;
-    std::string ignored;
-    double number = serial.ASCIItof(address.c_str(), static_cast<int>(address.size()), ignored);
-    long long whole = (number > -1e15 && number < 1e15) ? static_cast<long long>(number) : 0;
-    uint8_t addr = static_cast<uint8_t>(whole & 0xFF);
-    uint8_t reply = 0;
-    int got = 0;
-    if (serial.SetDCBParity(h, kParityMark) && serial.Output(h, &addr, 1)) got = serial.InputPlain(h, &reply, 1);
-    serial.SetDCBParity(h, kParitySpace);
-    return got && reply == static_cast<uint8_t>(~addr) ? 1 : 0;
+Serial MakeSerial() {
+    SerialOptions o = Serial::SupplyForm();
+    o.timeScale = g_timeScale.load();
+    return Serial(o);
 }
-
-bool Port::Address(const std::string& address) { return Handshake(m_serial, m_h, address) == 1; }
 
 float Text(const uint8_t* reply, int a, int b) {
     std::string ignored;
-    return MakeSerial().ASCIItof(reinterpret_cast<const char*>(reply + a), b - a + 1, ignored);
+    return Serial::ASCIItof(reinterpret_cast<const char*>(reply + a), b - a + 1, ignored);
 }
 
 float MeterFloat(const uint8_t* reply, int at) {

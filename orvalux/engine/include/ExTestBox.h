@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "Serial.h"
+#include "platform/events.h"
 
 struct ExTestBoxSettings {
     int m_iTestSigType = 1;  // 0: input bit 0 rises ("0变1"), 1: it falls ("1变0")
@@ -35,14 +36,14 @@ struct ExTestBoxSettings {
     void Save(const std::string& profilePath) const;
 };
 
+// What the poll thread posts to the window that owns the box.
+inline constexpr int kExTestBoxSignal = 0x602;  // the fixture's start signal: run a single test
+inline constexpr int kExTestBoxStatus = 0x603;  // text: the poll thread's status line
+
 class CExTestBox {
 public:
-    using StatusFn = std::function<void(const std::string&)>;
-    using SignalFn = std::function<void()>;
-
-    // `status` receives the poll thread's status line, `signal` the start of a
-    // test (both called on the poll thread).
-    CExTestBox(StatusFn status, SignalFn signal);
+    // `events` receives kExTestBoxSignal and kExTestBoxStatus (on the poll thread).
+    explicit CExTestBox(platform::EventSink events);
     ~CExTestBox();  // stops and joins the poll thread
     CExTestBox(const CExTestBox&) = delete;
     CExTestBox& operator=(const CExTestBox&) = delete;
@@ -77,8 +78,7 @@ private:
     void Status(const char* en, const char* zh);
     void StatusText(const std::string& text);
 
-    StatusFn m_status;
-    SignalFn m_signal;
+    platform::EventSink m_events;
     Serial m_serial;
     mutable std::mutex m_mutex;  // settings, stop wait
     std::condition_variable m_cv;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Serial.h"
+#include "keithley/Keithley.h"
 
 // ---- flags shared with the program ---------------------------------------
 // The station code (supplies, test box, LED controller, reflectance) reads the
@@ -72,7 +73,7 @@ int K2420Send(SerialHandle& h, const std::string& command);                     
 int K2420CheckError(SerialHandle& h, std::string* errorText);                                // 1 no error
 int K2420Measure(SerialHandle& h, float* voltageOut, float* currentOut);                     // 1 read
 // Longest reply line accepted from the instrument.
-inline constexpr int kK2420MaxReply = 1024;
+inline constexpr int kK2420MaxReply = keithley::kMaxReply;
 
 // ---- the ZJ control panel's exchanges ---------------------------------------
 // The panel talks to the supply through the full serial form, with or without
@@ -118,7 +119,7 @@ public:
     std::atomic<int> m_bStop{0};  // set by the wait box's cancel
 
 private:
-    int OpenAndAddress(SerialHandle& h, const std::string& port, int commMode, const std::string& address);
+    static std::string HandshakeAddress(int commMode, const std::string& address);
     Serial m_serial;
     int m_iDemoReadMs = 1000, m_iDemoSetMs = 3000, m_iResetMs = 1000;
 };

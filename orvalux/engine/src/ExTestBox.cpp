@@ -5,6 +5,7 @@
 
 #include "Supplies.h"
 #include "platform/profile.h"
+#include "platform/profilekeys.h"
 #include "platform/textfile.h"
 
 namespace {
@@ -19,39 +20,34 @@ int ExTestBoxSettings::IsValid() const {
            secs(m_fDelay) && m_iMaxSNNum >= 2 && m_iMaxSNNum <= 65536 && !m_strExTestBoxCom.empty();
 }
 
+namespace {
+const platform::ProfileKey<ExTestBoxSettings> kKeys[] = {
+    {"m_iTestSigType", &ExTestBoxSettings::m_iTestSigType},
+    {"m_strExTestBoxCom", &ExTestBoxSettings::m_strExTestBoxCom},
+    {"m_iFailOutDef", &ExTestBoxSettings::m_iFailOutDef},
+    {"m_iFailOutDef2", &ExTestBoxSettings::m_iFailOutDef2},
+    {"m_iPassOutDef", &ExTestBoxSettings::m_iPassOutDef},
+    {"m_iPassOutDef2", &ExTestBoxSettings::m_iPassOutDef2},
+    {"m_fDelayFail", &ExTestBoxSettings::m_fDelayFail},
+    {"m_fDelayPass", &ExTestBoxSettings::m_fDelayPass},
+    {"m_fDelay", &ExTestBoxSettings::m_fDelay},
+    {"m_iMaxSNNum", &ExTestBoxSettings::m_iMaxSNNum},
+};
+}  // namespace
+
 void ExTestBoxSettings::Load(const std::string& profilePath) {
-    platform::Profile p(profilePath);
-    ExTestBoxSettings d;
-    m_iTestSigType = p.GetInt(kSection, "m_iTestSigType", d.m_iTestSigType);
-    m_strExTestBoxCom = p.GetString(kSection, "m_strExTestBoxCom", d.m_strExTestBoxCom);
-    m_iFailOutDef = p.GetInt(kSection, "m_iFailOutDef", d.m_iFailOutDef);
-    m_iFailOutDef2 = p.GetInt(kSection, "m_iFailOutDef2", d.m_iFailOutDef2);
-    m_iPassOutDef = p.GetInt(kSection, "m_iPassOutDef", d.m_iPassOutDef);
-    m_iPassOutDef2 = p.GetInt(kSection, "m_iPassOutDef2", d.m_iPassOutDef2);
-    m_fDelayFail = static_cast<float>(p.GetFloat(kSection, "m_fDelayFail", 3.0));
-    m_fDelayPass = static_cast<float>(p.GetFloat(kSection, "m_fDelayPass", 3.0));
-    m_fDelay = static_cast<float>(p.GetFloat(kSection, "m_fDelay", 0.0));
-    m_iMaxSNNum = p.GetInt(kSection, "m_iMaxSNNum", d.m_iMaxSNNum);
+    const ExTestBoxSettings d;
+    platform::LoadKeys<ExTestBoxSettings>(platform::Profile(profilePath), kSection, kKeys, *this, d);
     // Values edited out of range fall back to the defaults as a whole.
     if (!IsValid()) *this = d;
 }
 
 void ExTestBoxSettings::Save(const std::string& profilePath) const {
     platform::Profile p(profilePath);
-    p.WriteInt(kSection, "m_iTestSigType", m_iTestSigType);
-    p.WriteString(kSection, "m_strExTestBoxCom", m_strExTestBoxCom);
-    p.WriteInt(kSection, "m_iFailOutDef", m_iFailOutDef);
-    p.WriteInt(kSection, "m_iFailOutDef2", m_iFailOutDef2);
-    p.WriteInt(kSection, "m_iPassOutDef", m_iPassOutDef);
-    p.WriteInt(kSection, "m_iPassOutDef2", m_iPassOutDef2);
-    p.WriteFloat(kSection, "m_fDelayFail", m_fDelayFail, "%g");
-    p.WriteFloat(kSection, "m_fDelayPass", m_fDelayPass, "%g");
-    p.WriteFloat(kSection, "m_fDelay", m_fDelay, "%g");
-    p.WriteInt(kSection, "m_iMaxSNNum", m_iMaxSNNum);
+    platform::SaveKeys<ExTestBoxSettings>(p, kSection, kKeys, *this);
 }
 
-CExTestBox::CExTestBox(StatusFn status, SignalFn signal)
-    : m_status(std::move(status)), m_signal(std::move(signal)), m_serial(Serial::FullForm()) {}
+CExTestBox::CExTestBox(platform::EventSink events) : m_events(std::move(events)), m_serial(Serial::FullForm()) {}
 
 CExTestBox::~CExTestBox() { Stop(); }
 
@@ -124,7 +120,7 @@ bool CExTestBox::Wait(int ms) {
 }
 
 void CExTestBox::StatusText(const std::string& text) {
-    if (m_status) m_status(text);
+    if (m_events) m_events({kExTestBoxStatus, 0, 0, text});
 }
 
 void CExTestBox::Status(const char* en, const char* zh) { StatusText(StationEnglish() ? en : zh); }
@@ -166,7 +162,7 @@ void CExTestBox::Run() {
                 StatusText(platform::FormatC(StationEnglish() ? " Delay and Test...[%d]" : " 延时后测试...[%d]", n));
                 if (!Wait(static_cast<int>(s.m_fDelay * 1000.0f + 0.5f))) break;
             }
-            if (m_signal) m_signal();
+            if (m_events) m_events({kExTestBoxSignal, 0, 0, {}});
         }
 
         const int seq = m_iResultSeq;

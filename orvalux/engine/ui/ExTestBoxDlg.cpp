@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,19 +9,13 @@
 
 #include "Supplies.h"
 #include "platform/textfile.h"
+#include "ui/EventBridge.h"
 
 CExTestBoxDlg* g_pExTestBox = nullptr;
 
 namespace {
 
 QString T(const char* zh, const char* en) { return QString::fromUtf8(StationEnglish() ? en : zh); }
-
-class StatusEvent : public QEvent {
-public:
-    explicit StatusEvent(std::string t)
-        : QEvent(static_cast<QEvent::Type>(QEvent::User + CExTestBoxDlg::kStatus)), text(std::move(t)) {}
-    std::string text;
-};
 
 bool ParseFloat(const QString& text, float& v) {
     const std::string s = text.trimmed().toStdString();
@@ -35,12 +28,7 @@ bool ParseFloat(const QString& text, float& v) {
 CExTestBoxDlg::CExTestBoxDlg(const std::string& profilePath, QWidget* parent)
     : QDialog(parent),
       m_strProfile(profilePath),
-      m_box(
-          [this](const std::string& s) { QCoreApplication::postEvent(this, new StatusEvent(s)); },
-          [this] {
-              QCoreApplication::postEvent(this,
-                                          new QEvent(static_cast<QEvent::Type>(QEvent::User + kTestSignal)));
-          }) {
+      m_box(PostTo(this)) {
     setWindowTitle(T("外部测试盒", "External Test Box"));
     ExTestBoxSettings s;
     s.Load(profilePath);
@@ -162,9 +150,11 @@ void CExTestBoxDlg::reject() {
 }
 
 void CExTestBoxDlg::customEvent(QEvent* e) {
-    if (e->type() == static_cast<QEvent::Type>(QEvent::User + kStatus)) {
-        m_pStatus->setText(QString::fromStdString(static_cast<StatusEvent*>(e)->text));
-    } else if (e->type() == static_cast<QEvent::Type>(QEvent::User + kTestSignal)) {
+    if (e->type() != PlatformEvent::Id()) return;
+    const platform::Event& ev = static_cast<PlatformEvent*>(e)->event;
+    if (ev.message == kExTestBoxStatus) {
+        m_pStatus->setText(QString::fromStdString(ev.text));
+    } else if (ev.message == kExTestBoxSignal) {
         emit commandRequested(kSingleTestCommand);
     }
 }

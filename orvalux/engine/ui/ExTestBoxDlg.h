@@ -16,8 +16,6 @@ class QPushButton;
 class CExTestBoxDlg : public QDialog {
     Q_OBJECT
 public:
-    static constexpr int kTestSignal = 0x602;  // WM_EXTESTBOX_SIGNAL
-    static constexpr int kStatus = 0x603;      // a status line from the poll thread
     static constexpr int kSingleTestCommand = 32772;
 
     CExTestBoxDlg(const std::string& profilePath, QWidget* parent = nullptr);

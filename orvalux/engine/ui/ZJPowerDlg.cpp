@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,6 +13,7 @@
 
 #include "platform/message.h"
 #include "platform/textfile.h"
+#include "ui/EventBridge.h"
 
 namespace {
 QString T(const char* zh, const char* en) { return QString::fromUtf8(StationEnglish() ? en : zh); }
@@ -28,7 +28,7 @@ bool ParseFloat(const QString& text, float& v) {
 // ------------------------------------------------------------------ wait box
 
 CSupplyAdjustDlg::CSupplyAdjustDlg(CZJPowerDlg* owner)
-    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint), m_pOwner(owner) {
+    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint), m_pOwner(owner), m_events(PostTo(this)) {
     auto* lay = new QVBoxLayout(this);
     auto* text = new QLabel(T("正在调节,请等待...", "Adjusting, please wait..."), this);
     text->setAlignment(Qt::AlignCenter);
@@ -58,11 +58,11 @@ void CSupplyAdjustDlg::SupplyAdjustThread() {
                         &m_fVoltage, &m_fCurrent, &m_strVoltage, &m_strCurrent);
     if (m_iResult == 2) p.ResetSupply(p.m_strCom, p.m_iTypeZJ, p.m_strAddress);
     // The worker never touches the widgets: it hands the end to the window's thread.
-    QCoreApplication::postEvent(this, new QEvent(static_cast<QEvent::Type>(QEvent::User + kAdjustDone)));
+    m_events({kAdjustDone, 0, 0, {}});
 }
 
 void CSupplyAdjustDlg::customEvent(QEvent* e) {
-    if (e->type() != static_cast<QEvent::Type>(QEvent::User + kAdjustDone)) return;
+    if (e->type() != PlatformEvent::Id() || static_cast<PlatformEvent*>(e)->event.message != kAdjustDone) return;
     if (m_thread.joinable()) m_thread.join();
     m_bDone = true;
     done(QDialog::Accepted);

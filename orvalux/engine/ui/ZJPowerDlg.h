@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "Supplies.h"
+#include "platform/events.h"
 
 class QComboBox;
 class QLabel;
@@ -35,6 +36,7 @@ protected:
 private:
     void SupplyAdjustThread();
     CZJPowerDlg* m_pOwner;
+    platform::EventSink m_events;  // the worker's way to this box
     QPushButton* m_pCancel;
     std::thread m_thread;
     bool m_bDone = false;

@@ -1,5 +1,8 @@
 #include "platform/message.h"
 
+#include "platform/events.h"
+#include "testsupport/event_recorder.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -32,12 +35,14 @@ TEST(Message, SinkRecordsTheTextInTheChosenLanguageAndAnswers) {
     SetMessageSink(before);
 }
 
-TEST(Message, StatusTextReachesTheSinkFromAnyThread) {
+TEST(Message, StatusTextReachesTheEventChannelFromAnyThread) {
     std::vector<std::string> seen;
-    StatusSink before = SetStatusSink([&](const std::string& s) { seen.push_back(s); });
-    PostStatusText("就绪");
-    std::thread([] { PostStatusText("Measuring..."); }).join();
-    SetStatusSink(before);
+    {
+        testsupport::EventRecorder rec;
+        PostStatusText("就绪");
+        std::thread([] { PostStatusText("Measuring..."); }).join();
+        for (const auto& e : rec.Events(kMsgStatusText)) seen.push_back(e.text);
+    }
     PostStatusText("nobody listens");  // no sink: dropped, no crash
     EXPECT_EQ(seen, (std::vector<std::string>{"就绪", "Measuring..."}));
 }

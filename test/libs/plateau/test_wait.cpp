@@ -23,9 +23,10 @@ struct Events {
     std::mutex m;
     std::condition_variable cv;
     int readings = 0, ended = 0;
-    void operator()(int w) {
+    void operator()(platform::Event e) {
         std::lock_guard<std::mutex> l(m);
-        (w == kNewReading ? readings : ended)++;
+        EXPECT_EQ(e.message, kWaitMessage);
+        (e.wParam == kNewReading ? readings : ended)++;
         cv.notify_all();
     }
     bool WaitEnded(int ms) {
@@ -213,9 +214,10 @@ TEST_F(Wait, SnapshotsWhileTheWorkerReads) {
     WaitWorker w(Settings(1, 0, 2, 0.1f, 0.1f, 1), [](float* v) {
         static int k = 0;
         return *v = float(1 + (k++ % 3)), 1;
-    }, m_dir, 1, [&](int wp) {
-        ev(wp);
-        if (wp == kWorkerEnded) done = true;
+    }, m_dir, 1, [&](platform::Event e) {
+        const bool end = e.wParam == kWorkerEnded;
+        ev(std::move(e));
+        if (end) done = true;
     }, &m_clock);
     std::atomic<int> redraws{0};
     std::thread ui([&] {

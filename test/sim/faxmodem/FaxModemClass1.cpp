@@ -146,9 +146,7 @@ bool FaxModemSim::AwaitCarrier(LineMsg::Kind kind, int code, LineMsg& m) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCarrierWaitMs);
     while (!m_stop && std::chrono::steady_clock::now() < until) {
         // Any character from the engine stops the wait.
-        if (m_pty.Pending() > 0) {
-            uint8_t b;
-            ReadDte(b, 0);
+        if (m_pty.ReadByte(0) >= 0) {
             Final("OK");
             return false;
         }

@@ -79,10 +79,10 @@ void FaxModemSim::OnPageConfirmed(std::function<void(int)> hook) {
 }
 
 void FaxModemSim::Settle() {
-    for (int quiet = 0, i = 0; quiet < 3 && i < 200; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        quiet = m_pty.Pending() == 0 && !m_busy ? quiet + 1 : 0;
-    }
+    // The modem's thread has found the line empty three times in a row after
+    // dealing with everything that came.
+    m_idle = 0;
+    for (int i = 0; m_idle < 3 && i < 300; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
 void FaxModemSim::Record(std::vector<uint8_t>&& block) {
@@ -113,13 +113,13 @@ void FaxModemSim::Respond(const std::string& text) {
 void FaxModemSim::Run() {
     std::string line;
     while (!m_stop) {
-        m_busy = false;
         int b = m_pty.ReadByte(10);
         if (b < 0) {
             PollLine();
+            ++m_idle;
             continue;
         }
-        m_busy = true;
+        m_idle = 0;
         if (b == '\r') {
             ExecuteLine(line);
             line.clear();

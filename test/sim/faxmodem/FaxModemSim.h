@@ -124,7 +124,7 @@ private:
     std::function<void(int)> m_onConfirmed;
 
     std::atomic<bool> m_stop{false};
-    std::atomic<bool> m_busy{false};
+    std::atomic<int> m_idle{0};  // empty looks at the line since the last byte
     std::thread m_thread;
 };
 

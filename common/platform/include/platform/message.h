@@ -1,6 +1,6 @@
 #pragma once
 // Messages for the user. Core code never touches a widget: it hands the text to
-// the installed message sink. The programs install one that shows a Qt message
+// the installed message sink (status lines go on the event channel, events.h). The programs install one that shows a Qt message
 // box (on the user-interface thread, blocking a worker until answered); tests
 // install one that records the text. Texts come in pairs: the caller chooses
 // by its language flag, or passes both and lets the pair chooser pick.
@@ -22,12 +22,10 @@ struct Message {
 };
 
 using MessageSink = std::function<int(const Message&)>;
-using StatusSink = std::function<void(const std::string&)>;
 
 // Installs a sink; returns the previous one. With no sink installed, messages go
 // to stderr and the default answer (OK / Yes) is returned.
 MessageSink SetMessageSink(MessageSink sink);
-StatusSink SetStatusSink(StatusSink sink);
 
 int ShowMessage(const Message& m);
 int ShowMessage(const std::string& text, MsgButtons buttons = MsgButtons::Ok, MsgIcon icon = MsgIcon::None,
@@ -39,7 +37,8 @@ inline const std::string& Pick(int english, const std::string& zh, const std::st
 int ShowMessage2(int english, const std::string& zh, const std::string& en, MsgButtons buttons = MsgButtons::Ok,
                  MsgIcon icon = MsgIcon::None);
 
-// A status line for the main window, from any thread.
+// A status line for the main window, from any thread: posts kMsgStatusText
+// with the text on the event channel.
 void PostStatusText(const std::string& text);
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include "OptionFiles.h"
 #include "fixture.h"
 #include "platform/archive.h"
+#include "platform/events.h"
 #include "platform/profile.h"
 
 namespace {
@@ -354,7 +355,9 @@ TEST_F(EngFilesTest, OptionFilesSwitchFeatures) {
 
 TEST(EngFilesStatusText, KeepsTheColourAndReachesTheSink) {
     std::string got;
-    platform::SetStatusSink([&](const std::string& t) { got = t; });
+    platform::SetEventSink([&](platform::Event e) {
+        if (e.message == platform::kMsgStatusText) got = e.text;
+    });
     PostStatusText("Testing 1...", 1, kStatusMagenta);
     uint32_t colour = 0;
     int use = 0;
@@ -362,7 +365,7 @@ TEST(EngFilesStatusText, KeepsTheColourAndReachesTheSink) {
     EXPECT_EQ(colour, 0xFF00FFu);
     EXPECT_EQ(use, 1);
     EXPECT_EQ(got, "Testing 1...");
-    platform::SetStatusSink(nullptr);
+    platform::SetEventSink(nullptr);
 }
 
 }  // namespace

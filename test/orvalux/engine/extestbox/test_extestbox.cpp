@@ -26,14 +26,11 @@ struct TestBoxTest : ::testing::Test {
     std::mutex mutex;
     std::vector<std::string> statuses;
     std::vector<steady_clock::time_point> signals;
-    CExTestBox box{[this](const std::string& s) {
-                       std::lock_guard<std::mutex> l(mutex);
-                       statuses.push_back(s);
-                   },
-                   [this] {
-                       std::lock_guard<std::mutex> l(mutex);
-                       signals.push_back(steady_clock::now());
-                   }};
+    CExTestBox box{[this](platform::Event e) {
+        std::lock_guard<std::mutex> l(mutex);
+        if (e.message == kExTestBoxStatus) statuses.push_back(e.text);
+        if (e.message == kExTestBoxSignal) signals.push_back(steady_clock::now());
+    }};
 
     void SetUp() override {
         env.MapPort("COM3", boxSim.Path());

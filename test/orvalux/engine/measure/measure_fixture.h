@@ -23,6 +23,7 @@
 #include "SpecDevices.h"
 #include "SpecEngine.h"
 #include "Tristim.h"
+#include "platform/events.h"
 #include "platform/message.h"
 
 namespace fs = std::filesystem;
@@ -66,9 +67,10 @@ protected:
             messages.push_back(m.text);
             return int(platform::kIdOk);
         });
-        platform::SetStatusSink([this](const std::string& s) {
+        platform::SetEventSink([this](platform::Event e) {
+            if (e.message != platform::kMsgStatusText) return;
             std::lock_guard<std::mutex> l(mu);
-            statuses.push_back(s);
+            statuses.push_back(e.text);
         });
         SetDeviceSleep([](int) {});
         ReloadCorrectionLibraries();
@@ -89,7 +91,7 @@ protected:
         g_bDemo = false;
         setlocale(LC_ALL, "C");
         platform::SetMessageSink(nullptr);
-        platform::SetStatusSink(nullptr);
+        platform::SetEventSink(nullptr);
         SetDeviceSleep(nullptr);
         OrvaBus() = DefaultOrvaBus();
         g_strAppPath = oldAppPath;

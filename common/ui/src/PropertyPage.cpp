@@ -1,0 +1,3 @@
+#include "ui/PropertyPage.h"
+
+CPropertyPage::CPropertyPage(const QString& caption, QWidget* parent) : QWidget(parent), m_strCaption(caption) {}
