@@ -217,8 +217,9 @@ int CFaxSession::SendClass1() {
     m_log.Printf("\nCall has been dialled\n");
     m_lastFrame.clear();
     std::string line;
+    int64_t dialWait = 0;
     for (;;) {
-        if (!ReadLine(line, 64, 100)) return kNoDialResponse;
+        if (!NextLine(line, 100, dialWait)) return kNoDialResponse;
         LogLine(line);
         if (line.find("NO DIALTONE") != std::string::npos) return kNoDialtone;
         if (line.find("BUSY") != std::string::npos) return kBusy;

@@ -142,8 +142,9 @@ int CFaxSession::ReceiveClass2x(bool c20) {
     SendCommand("ATA\r");
 
     std::string line;
+    int64_t answerWait = 0;
     for (;;) {
-        if (!ReadLine(line, 64, 35)) return kNoFaxConnection;
+        if (!NextLine(line, 35, answerWait)) return kNoFaxConnection;
         LogLine(line);
         if (Has(line, n.hangup)) return kHangupInReceive;
         if (Has(line, n.negotiated)) {
@@ -162,8 +163,9 @@ int CFaxSession::ReceiveClass2x(bool c20) {
     unsigned page = 1;
     for (;;) {
         SendCommand("AT+FDR\r");
+        int64_t connectWait = 0;
         for (;;) {
-            if (!ReadLine(line, 64, 35)) return kNoReceiveResponse;
+            if (!NextLine(line, 35, connectWait)) return kNoReceiveResponse;
             LogLine(line);
             if (Has(line, n.hangup)) return kHangupInReceive;
             if (Has(line, n.negotiated)) {
@@ -177,8 +179,9 @@ int CFaxSession::ReceiveClass2x(bool c20) {
         WriteByte(DC2);
         if (int r = ReceivePageData(c20 ? PageMode::Class20 : PageMode::Class2); r != kDone) return r;
 
+        int64_t reportWait = 0;
         for (;;) {
-            if (!ReadLine(line, 64, 20)) return kNoResponseAfterPage;
+            if (!NextLine(line, 20, reportWait)) return kNoResponseAfterPage;
             LogLine(line);
             if (Has(line, "OK")) return kOkForEop;
             if (Has(line, n.hangup)) return kHangupInReceive;
@@ -217,8 +220,9 @@ int CFaxSession::SendClass2x(bool c20) {
     SendCommand("ATD" + m_s.phoneOrAnswer + "\r");
 
     std::string line;
+    int64_t dialWait = 0;
     for (;;) {
-        if (!ReadLine(line, 64, 100)) return kNoDialResponse;
+        if (!NextLine(line, 100, dialWait)) return kNoDialResponse;
         LogLine(line);
         if (Has(line, "NO DIALTONE")) return kNoDialtone;
         if (Has(line, "BUSY")) return kBusy;
@@ -241,8 +245,9 @@ int CFaxSession::SendClass2x(bool c20) {
         if (!m_file.Seek(m_page.stripOffset)) return kReadFailed;
         m_log.Printf("\nAbout to send page %u\n", page);
         SendCommand("AT+FDT\r");
+        int64_t transmitWait = 0;
         for (;;) {
-            if (!ReadLine(line, 64, 30)) return kHangupInSetup;
+            if (!NextLine(line, 30, transmitWait)) return kHangupInSetup;
             LogLine(line);
             if (Has(line, n.hangup)) return kHangupInSetup;
             if (Has(line, "CONNECT")) break;
@@ -327,8 +332,9 @@ int CFaxSession::SendClass2x(bool c20) {
             m_log.Printf("\nEnd of page %u transmitted\n", page);
         }
         ++page;
+        int64_t confirmWait = 0;
         for (;;) {
-            if (!ReadLine(line, 64, 30)) return kNoResponseAfterPage;
+            if (!NextLine(line, 30, confirmWait)) return kNoResponseAfterPage;
             LogLine(line);
             if (Has(line, n.hangup)) return kHangupInSetup;
             if (Has(line, "OK")) break;

@@ -102,6 +102,12 @@ int CFaxSession::ReadLine(std::string& line, size_t size, int seconds) {
     return static_cast<int>(line.size());
 }
 
+bool CFaxSession::NextLine(std::string& line, int seconds, int64_t& deadline) {
+    if (deadline == 0) deadline = Now() + static_cast<int64_t>(seconds) * 1000;
+    else if (Now() > deadline) return false;
+    return ReadLine(line, 64, seconds) > 0;
+}
+
 int CFaxSession::WaitFor(const char* text, int seconds) {
     // Lines that are not the awaited one are skipped, but only for the time
     // the wait was given: a modem that talks on and on cannot hold it.

@@ -161,8 +161,8 @@ int ReadTiffIfd(PageFile& file, FaxPageInfo& page, TiffReader& reader) {
     const uint32_t at = page.nextDirectory;
     page = FaxPageInfo{};
     uint16_t photometric = 0xFFFF, compression = 1;
-    uint32_t xResAt = 0, yResAt = 0, rowsPerStrip = 0;
-    bool rowsSeen = false, bad = false;
+    uint32_t xResAt = 0, yResAt = 0;
+    bool bad = false;
 
     uint32_t dir = at;
     if (at == 0) {
@@ -229,9 +229,7 @@ int ReadTiffIfd(PageFile& file, FaxPageInfo& page, TiffReader& reader) {
                 page.stripOffset = value;
                 break;
             case 278:
-                rowsSeen = true;
-                rowsPerStrip = value;
-                if (rowsPerStrip > page.length) bad = true;
+                if (value > page.length) bad = true;
                 break;
             case 279:
                 if (n != 1 || value == 0) bad = true;
@@ -244,7 +242,6 @@ int ReadTiffIfd(PageFile& file, FaxPageInfo& page, TiffReader& reader) {
             default: break;
         }
     }
-    (void)rowsSeen;
     if (!file.Seek(static_cast<uint64_t>(dir) + 2 + 12ull * count) || !ReadU32(file, reader, page.nextDirectory))
         return 0;
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -176,6 +177,20 @@ TEST(FaxModem, ResponseLines) {
     m.sim.Inject("\r\nNOISE\r\nCONNECT\r\n");
     EXPECT_EQ(s.WaitResult(), 1);
     EXPECT_EQ(s.WaitResult(), -1);
+
+    // A modem that talks on and on cannot hold a wait past its time.
+    std::atomic<bool> talking{true};
+    std::thread chatter([&] {
+        while (talking) {
+            m.sim.Inject("\r\nRING\r\n");
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(s.WaitFor("OK", 1), 0);
+    EXPECT_LT(MsSince(t0), 1000) << "1 s of the test clock";
+    talking = false;
+    chatter.join();
     s.CloseModem();
 }
 

@@ -81,6 +81,10 @@ private:
     int Run(char direction);
     int64_t Now() const { return m_clock.NowMs(); }
     bool WaitInputUntil(int64_t deadline);
+    // One line of a wait for a given response: each line within `seconds`,
+    // and the wait as a whole (from its first line on, `deadline` 0 until
+    // then) within `seconds` too, however many other lines come.
+    bool NextLine(std::string& line, int seconds, int64_t& deadline);
     bool Aborted() const;
     void LogLine(const std::string& line);
     // Whether the phone number is made of dial characters only (logged when not).
