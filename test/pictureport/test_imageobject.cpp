@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPixmap>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -12,6 +13,7 @@
 
 #include "ColorStandard.h"
 #include "PicturePort.h"
+#include "image/ImageLoad.h"
 
 namespace fs = std::filesystem;
 
@@ -39,6 +41,14 @@ protected:
         const std::string path = Temp(name).string();
         EXPECT_TRUE(img.save(QString::fromStdString(path), "BMP"));
         return path;
+    }
+    // The picture as drawn in natural size.
+    static QImage Drawn(CImageObject& obj)
+    {
+        QImage img(obj.GetWidth(), obj.GetHeight(), QImage::Format_RGB32);
+        QPainter p(&img);
+        EXPECT_EQ(obj.Draw(&p, 0, 0, -1, -1, 0, 0), 1);
+        return img;
     }
     // True when a pixel of the locus colour lies within +-1 of (x, y).
     static bool LocusNear(const QImage& img, int x, int y)
@@ -112,7 +122,7 @@ TEST_F(ImageObjectTest, FailuresAndErrorCodes)
         std::ofstream(cut, std::ios::binary) << bytes.substr(0, 20);
     }
     EXPECT_EQ(obj.Load(cut.string()), 0);
-    EXPECT_EQ(obj.GetLastError(), CImageObject::kReadFailed);
+    EXPECT_EQ(obj.GetLastError(), imageload::kPicTruncated);
     EXPECT_EQ(obj.IsLoaded(), 0);
     for (const fs::path& f : {fs::path(good), text, cut}) fs::remove(f);
 }
@@ -130,16 +140,17 @@ TEST_F(ImageObjectTest, LocusPointOnItsMappedPixelInBothPictures)
     CImageObject cie1931, cie1976;
     ASSERT_EQ(cie1931.Load(std::string(ORVA_APPDIR) + "CIE1931.bmp"), 1);
     ASSERT_EQ(cie1976.Load(std::string(ORVA_APPDIR) + "CIE1976.bmp"), 1);
+    const QImage pic1931 = Drawn(cie1931), pic1976 = Drawn(cie1976);
 
     {   // The CIE 1931 mark: x -0.1..0.9, y -0.1..1.0 over 99 % of the picture.
         const int W = cie1931.GetWidth(), H = cie1931.GetHeight();
         const int e = static_cast<int>(W - W * 0.01), f = static_cast<int>(H - H * 0.01);
         const int px = static_cast<int>((x + 0.1) * e + 0.5);
         const int py = static_cast<int>(f - (y + 0.1) * f * 0.90909094 + 0.5);
-        EXPECT_TRUE(LocusNear(cie1931.Image(), px, py)) << px << "," << py;
+        EXPECT_TRUE(LocusNear(pic1931, px, py)) << px << "," << py;
         // And the mark does not land on locus colour far from the locus (the gamut centre).
         const int cx = static_cast<int>((0.33 + 0.1) * e + 0.5), cy = static_cast<int>(f - (0.33 + 0.1) * f * 0.90909094 + 0.5);
-        EXPECT_FALSE(LocusNear(cie1931.Image(), cx, cy));
+        EXPECT_FALSE(LocusNear(pic1931, cx, cy));
     }
     {   // The CIE 1976 mark: u' 0..0.7, v' 0..0.6 over the plot box.
         const int W = cie1976.GetWidth(), H = cie1976.GetHeight();
@@ -148,7 +159,7 @@ TEST_F(ImageObjectTest, LocusPointOnItsMappedPixelInBothPictures)
         const double den = -2 * x + 12 * y + 3, u = 4 * x / den, v = 9 * y / den;
         const int px = static_cast<int>((b - a) * u * 1.4285715 + a + 0.5);
         const int py = static_cast<int>(d - (d - c) * v * 1.6666666 + 0.5);
-        EXPECT_TRUE(LocusNear(cie1976.Image(), px, py)) << px << "," << py;
+        EXPECT_TRUE(LocusNear(pic1976, px, py)) << px << "," << py;
     }
 }
 
@@ -173,6 +184,67 @@ TEST_F(ImageObjectTest, ColourStandardsHoldThePicturesThroughTheAdapter)
     EXPECT_EQ(page.pixelColor(12, 12), QColor(Qt::white));
     EXPECT_EQ(page.pixelColor(215, 12), QColor(Qt::black));
     CColorStandard::SetImageFactory({});
+}
+
+TEST_F(ImageObjectTest, DrawsEveryDepthInItsColours)
+{
+    struct Case {
+        int bits;
+        QColor shown;
+    };
+    // Red (COLORREF 0x0000FF) on each depth; one bit is black whatever the colour.
+    for (const Case c : {Case{1, QColor(0, 0, 0)}, Case{4, QColor(255, 0, 0)}, Case{8, QColor(255, 0, 0)},
+                         Case{16, QColor(255, 0, 0)}, Case{24, QColor(255, 0, 0)}, Case{32, QColor(255, 0, 0)}}) {
+        SCOPED_TRACE(c.bits);
+        CImageObject obj;
+        ASSERT_EQ(obj.CreateBlank(7, 5, 1, c.bits, 0x0000FF), 1);
+        const QImage img = Drawn(obj);
+        EXPECT_EQ(img.pixelColor(0, 0), c.shown);
+        EXPECT_EQ(img.pixelColor(6, 4), c.shown);
+    }
+    // Rows are stored bottom first but drawn top first.
+    CImageObject obj;
+    ASSERT_EQ(obj.CreateBlank(2, 2, 1, 24, 0xFFFFFF), 1);
+    obj.Lock()[54 + 8] = 0;  // stored row 1 (the top row), blue, green, red of pixel 0
+    obj.Lock()[54 + 9] = 0;
+    obj.Lock()[54 + 10] = 0;
+    const QImage img = Drawn(obj);
+    EXPECT_EQ(img.pixelColor(0, 0), QColor(0, 0, 0));
+    EXPECT_EQ(img.pixelColor(0, 1), QColor(255, 255, 255));
+}
+
+TEST_F(ImageObjectTest, CreateFromPaintDevices)
+{
+    QImage screen(40, 30, QImage::Format_ARGB32_Premultiplied);
+    screen.fill(QColor(0, 128, 255));
+    screen.setPixelColor(10, 5, QColor(255, 0, 0));
+    CImageObject obj;
+    ASSERT_EQ(obj.CreateFromDC(&screen, 10, 5, 20, 10), 1);
+    EXPECT_EQ(obj.GetWidth(), 20);
+    EXPECT_EQ(obj.GetHeight(), 10);
+    EXPECT_EQ(obj.GetBits(), 32);
+    EXPECT_EQ(obj.GetName().rfind("UNNAMED", 0), 0u);
+    QImage drawn = Drawn(obj);
+    EXPECT_EQ(drawn.pixelColor(0, 0), QColor(255, 0, 0));
+    EXPECT_EQ(drawn.pixelColor(1, 0), QColor(0, 128, 255));
+
+    // A pixmap, partly beyond its edge: the part outside is black.
+    QPixmap pixmap = QPixmap::fromImage(screen);
+    ASSERT_EQ(obj.CreateFromDC(&pixmap, 35, 0, 10, 2), 1);
+    drawn = Drawn(obj);
+    EXPECT_EQ(drawn.pixelColor(4, 0), QColor(0, 128, 255));
+    EXPECT_EQ(drawn.pixelColor(5, 0), QColor(0, 0, 0));
+
+    // The copy is 24 bits once converted, as a picture export saves it.
+    ASSERT_EQ(obj.ChangeFormat(24), 1);
+    const fs::path out = Temp("export.jpg");
+    ASSERT_EQ(obj.SaveAs(out.string(), -1), 1);
+    EXPECT_EQ(CImageObject().Load(out.string()), 1);
+    fs::remove(out);
+
+    EXPECT_EQ(obj.CreateFromDC(&screen, 0, 0, 0, 10), 0);
+    EXPECT_EQ(obj.IsLoaded(), 0);
+    EXPECT_EQ(obj.CreateFromDC(nullptr, 0, 0, 5, 5), 0);
 }
 
 }  // namespace

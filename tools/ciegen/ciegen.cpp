@@ -113,8 +113,16 @@ void PutFixed(std::string& out, double v, int decimals) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const char* usage =
+        "usage: ciegen <CIE table folder> <output folder>\n"
+        "Writes Tristim's tables Calc_color.xyz and xy001.ex into the output folder\n"
+        "(the program directory) from the published CIE tables of the table folder.\n";
+    if (argc == 2 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {
+        std::fputs(usage, stdout);
+        return 0;
+    }
     if (argc != 3) {
-        std::fprintf(stderr, "usage: ciegen <CIE table folder> <output folder>\n");
+        std::fputs(usage, stderr);
         return 2;
     }
     std::string in = argv[1];
@@ -190,5 +198,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ciegen: %s\n", g_error.c_str());
         return 1;
     }
+    std::printf("ciegen: wrote %sCalc_color.xyz and %sxy001.ex\n", out.c_str(), out.c_str());
     return 0;
 }

@@ -4,12 +4,29 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace stdgen {
+
+// The two generators take a table folder and a program directory. With
+// "--help" the usage goes to standard output and the exit code is 0; with
+// other arguments than two, to standard error with 2. -1: go on.
+inline int CheckArguments(int argc, char** argv, const char* usage)
+{
+    if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+        std::cout << usage;
+        return 0;
+    }
+    if (argc != 3) {
+        std::cerr << usage;
+        return 2;
+    }
+    return -1;
+}
 
 struct CieTable {
     std::map<int, std::vector<double>> rows;  // wavelength -> columns after it

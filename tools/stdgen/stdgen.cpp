@@ -31,16 +31,18 @@ void PutFloat(std::string& out, double v)
 void Save(const std::string& path, const std::string& bytes)
 {
     if (!platform::WriteFileAtomic(path, bytes)) throw std::runtime_error("cannot write " + path);
+    std::cout << "stdgen: wrote " << path << "\n";
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::cerr << "usage: stdgen <cie table folder> <program directory>\n";
-        return 2;
-    }
+    const char* usage =
+        "usage: stdgen <cie table folder> <program directory>\n"
+        "Writes the colour standards' tables standard.ren, standard.xyz, stad1nm.xyz\n"
+        "and v_2.dat into the program directory from the published CIE tables.\n";
+    if (const int exitCode = stdgen::CheckArguments(argc, argv, usage); exitCode >= 0) return exitCode;
     const std::string src = std::string(argv[1]) + "/";
     const std::string dst = std::string(argv[2]) + "/";
     try {
@@ -71,6 +73,7 @@ int main(int argc, char** argv)
         v2.Printf("NUM:%d\n", 401);
         for (int wl = 380; wl <= 780; ++wl) v2.Printf("%d %.10f\n", wl, scot.At(wl, 0));
         if (!v2.Commit()) throw std::runtime_error("cannot write " + dst + "v_2.dat");
+        std::cout << "stdgen: wrote " << dst << "v_2.dat\n";
     } catch (const std::exception& e) {
         std::cerr << "stdgen: " << e.what() << "\n";
         return 1;

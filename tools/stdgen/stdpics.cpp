@@ -144,16 +144,18 @@ void DrawDiagram(const stdgen::CieTable& cmf, const Diagram& dg, const std::stri
     p.end();
     (void)uv;
     if (!img.save(QString::fromStdString(path), "BMP")) throw std::runtime_error("cannot write " + path);
+    std::cout << "stdpics: wrote " << path << "\n";
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::cerr << "usage: stdpics <cie table folder> <program directory>\n";
-        return 2;
-    }
+    const char* usage =
+        "usage: stdpics <cie table folder> <program directory>\n"
+        "Draws the CIE 1931 and CIE 1976 diagram pictures CIE1931.bmp and CIE1976.bmp\n"
+        "into the program directory from the published colour-matching functions.\n";
+    if (const int exitCode = stdgen::CheckArguments(argc, argv, usage); exitCode >= 0) return exitCode;
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QGuiApplication app(argc, argv);
     const std::string src = std::string(argv[1]) + "/";

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <string>
 
 namespace platform {
 
@@ -36,6 +37,22 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes, unsigned m
     if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
     if (!ok) ::unlink(tmp.c_str());
     return ok;
+}
+
+std::string SetAsideRefusedFile(const std::string& path) {
+    for (int n = 1; n < 100; ++n) {
+        std::string aside = path + ".refused" + (n > 1 ? std::to_string(n) : std::string());
+        // A hard link never replaces an existing name; where the file system
+        // has none, a rename to a name that is still free.
+        if (::link(path.c_str(), aside.c_str()) == 0) {
+            ::unlink(path.c_str());
+            return aside;
+        }
+        if (errno == EEXIST) continue;
+        if (::access(aside.c_str(), F_OK) == 0) continue;
+        return std::rename(path.c_str(), aside.c_str()) == 0 ? aside : std::string();
+    }
+    return {};
 }
 
 bool ReadWholeFile(const std::string& path, std::string& bytes) {

@@ -1,9 +1,13 @@
 #include "ui/DialogSupport.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScrollBar>
+#include <QTableWidget>
 #include <QThread>
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cmath>
@@ -41,6 +45,22 @@ bool Parse(QLineEdit* edit, int english, float* out) {
 }  // namespace
 
 QString FormatG(double v) { return QString::fromStdString(platform::FormatC("%g", v)); }
+
+void SetColumns(QTableWidget* table, const QStringList& titles, const int* widths) {
+    table->setColumnCount(int(titles.size()));
+    table->setHorizontalHeaderLabels(titles);
+    QHeaderView* header = table->horizontalHeader();
+    int total = 0;
+    for (int c = 0; c < int(titles.size()); ++c) {
+        const int w = std::max(widths[c], header->sectionSizeHint(c));
+        table->setColumnWidth(c, w);
+        total += w;
+    }
+    if (table->verticalHeader()->isVisible()) total += table->verticalHeader()->sizeHint().width();
+    // Room for a vertical scroll bar too, so that one never brings a horizontal one.
+    total += 2 * table->frameWidth() + table->verticalScrollBar()->sizeHint().width();
+    table->setMinimumWidth(std::max(table->minimumWidth(), total));
+}
 
 bool TakeFloat(QLineEdit* edit, int english, float* out) { return Parse(edit, english, out); }
 

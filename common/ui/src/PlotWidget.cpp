@@ -27,6 +27,17 @@ void Widen(double& lo, double& hi) {
         hi += d;
     }
 }
+
+// An autoscaled axis keeps its extreme points off the frame: 5 % of the span
+// on either side.
+void AddMargin(double& lo, double& hi) {
+    Widen(lo, hi);
+    const double m = 0.05 * (hi - lo);
+    if (std::isfinite(m)) {
+        lo -= m;
+        hi += m;
+    }
+}
 }  // namespace
 
 PlotWidget::PlotWidget(QWidget* parent) : QWidget(parent) {
@@ -55,7 +66,7 @@ void PlotWidget::AutoScaleX() {
                                         [](const QPointF& a, const QPointF& b) { return a.x() < b.x(); });
     m_xMin = lo->x();
     m_xMax = hi->x();
-    Widen(m_xMin, m_xMax);
+    AddMargin(m_xMin, m_xMax);
     update();
 }
 
@@ -65,7 +76,7 @@ void PlotWidget::AutoScaleY() {
                                         [](const QPointF& a, const QPointF& b) { return a.y() < b.y(); });
     m_yMin = lo->y();
     m_yMax = hi->y();
-    Widen(m_yMin, m_yMax);
+    AddMargin(m_yMin, m_yMax);
     update();
 }
 

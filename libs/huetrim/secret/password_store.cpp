@@ -1,47 +1,60 @@
 #include "password_store.h"
 
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <sys/random.h>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
+#include <cstdint>
 #include <fstream>
 #include <vector>
 
 #include "platform/appdir.h"
 #include "platform/atomicfile.h"
 #include "platform/profile.h"
-#include "sha256.h"
 
 namespace secret {
 
 namespace {
-constexpr uint32_t kIterations = 10000;
 constexpr size_t kSaltBytes = 16;
+constexpr size_t kMaxSaltBytes = 64;
 constexpr size_t kHashBytes = 32;
 constexpr const char* kDefaultsFile = "passwords.default";
+constexpr std::string_view kScheme = "pbkdf2-sha256$";
 
-bool RandomBytes(uint8_t* p, size_t n) {
-    while (n > 0) {
-        ssize_t r = getrandom(p, n, 0);
-        if (r < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += r;
-        n -= size_t(r);
+std::string ToHex(const uint8_t* p, size_t n) {
+    static const char digits[] = "0123456789abcdef";
+    std::string s;
+    s.reserve(2 * n);
+    for (size_t i = 0; i < n; ++i) {
+        s += digits[p[i] >> 4];
+        s += digits[p[i] & 15];
+    }
+    return s;
+}
+
+bool FromHex(std::string_view hex, std::vector<uint8_t>* out) {
+    auto nibble = [](char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    if (hex.size() % 2) return false;
+    out->clear();
+    for (size_t i = 0; i < hex.size(); i += 2) {
+        int hi = nibble(hex[i]), lo = nibble(hex[i + 1]);
+        if (hi < 0 || lo < 0) return false;
+        out->push_back(uint8_t(hi << 4 | lo));
     }
     return true;
 }
 
-std::string Record(std::string_view password, const std::vector<uint8_t>& salt, uint32_t iterations) {
-    std::string_view s(reinterpret_cast<const char*>(salt.data()), salt.size());
-    std::vector<uint8_t> h = Pbkdf2HmacSha256(password, s, iterations, kHashBytes);
-    return "pbkdf2-sha256$" + std::to_string(iterations) + "$" + ToHex(salt.data(), salt.size()) + "$" +
-           ToHex(h.data(), h.size());
+bool Derive(std::string_view password, const std::vector<uint8_t>& salt, unsigned iterations, uint8_t* out) {
+    return PKCS5_PBKDF2_HMAC(password.data(), int(password.size()), salt.data(), int(salt.size()), int(iterations),
+                             EVP_sha256(), int(kHashBytes), out) == 1;
 }
 
 // Reads "key=value" lines; blank lines and '#' comments are skipped, and a key
@@ -72,39 +85,46 @@ std::string OwnFolder() {
 }
 }  // namespace
 
-std::string MakeRecord(std::string_view password) {
+std::string MakeRecord(std::string_view password, unsigned iterations) {
     std::vector<uint8_t> salt(kSaltBytes);
-    if (!RandomBytes(salt.data(), salt.size())) {
-        // getrandom does not fail on Linux once the pool is ready; fall back to /dev/urandom.
-        std::ifstream in("/dev/urandom", std::ios::binary);
-        in.read(reinterpret_cast<char*>(salt.data()), std::streamsize(salt.size()));
-    }
-    return Record(password, salt, kIterations);
+    uint8_t hash[kHashBytes];
+    if (iterations == 0 || iterations > kMaxRecordIterations || RAND_bytes(salt.data(), int(salt.size())) != 1 ||
+        !Derive(password, salt, iterations, hash))
+        return {};
+    return std::string(kScheme) + std::to_string(iterations) + "$" + ToHex(salt.data(), salt.size()) + "$" +
+           ToHex(hash, kHashBytes);
 }
 
 bool VerifyRecord(std::string_view password, std::string_view record) {
-    const std::string_view prefix = "pbkdf2-sha256$";
-    if (record.substr(0, prefix.size()) != prefix) return false;
-    record.remove_prefix(prefix.size());
+    if (record.substr(0, kScheme.size()) != kScheme) return false;
+    record.remove_prefix(kScheme.size());
     size_t a = record.find('$');
     if (a == std::string_view::npos) return false;
     size_t b = record.find('$', a + 1);
     if (b == std::string_view::npos) return false;
     std::string_view iterText = record.substr(0, a);
-    if (iterText.empty() || iterText.size() > 7) return false;
-    uint32_t iterations = 0;
+    if (iterText.empty() || iterText.size() > 9) return false;
+    unsigned iterations = 0;
     for (char c : iterText) {
         if (c < '0' || c > '9') return false;
-        iterations = iterations * 10 + uint32_t(c - '0');
+        iterations = iterations * 10 + unsigned(c - '0');
     }
-    if (iterations == 0) return false;
+    if (iterations == 0 || iterations > kMaxRecordIterations) return false;
     std::vector<uint8_t> salt, want;
     if (!FromHex(record.substr(a + 1, b - a - 1), &salt) || !FromHex(record.substr(b + 1), &want) ||
-        want.size() != kHashBytes || salt.empty())
+        want.size() != kHashBytes || salt.empty() || salt.size() > kMaxSaltBytes)
         return false;
-    std::string_view s(reinterpret_cast<const char*>(salt.data()), salt.size());
-    std::vector<uint8_t> got = Pbkdf2HmacSha256(password, s, iterations, kHashBytes);
-    return EqualConstantTime(got.data(), want.data(), kHashBytes);
+    uint8_t got[kHashBytes];
+    return Derive(password, salt, iterations, got) && CRYPTO_memcmp(got, want.data(), kHashBytes) == 0;
+}
+
+bool IsPasswordKey(std::string_view key) {
+    if (key == "Master" || key == "DefaultOperator") return true;
+    const std::string_view prefix = "Operator.";
+    if (key.substr(0, prefix.size()) != prefix || key.size() == prefix.size()) return false;
+    for (char c : key.substr(prefix.size()))
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return false;
+    return true;
 }
 
 std::string PasswordStore::DefaultPath() { return platform::ConfigHome() + "/orvalux-passwords.conf"; }
@@ -147,8 +167,11 @@ std::string PasswordStore::OperatorRecord(const std::string& library) const {
 
 std::string PasswordStore::MasterRecord() const { return Find("Master"); }
 
-bool PasswordStore::SetOperator(const std::string& library, std::string_view password) {
-    m_entries["Operator." + library] = MakeRecord(password);
+bool PasswordStore::Set(const std::string& key, std::string_view password) {
+    if (!IsPasswordKey(key)) return false;
+    std::string record = MakeRecord(password);
+    if (record.empty()) return false;
+    m_entries[key] = std::move(record);
     return Save();
 }
 
@@ -159,7 +182,11 @@ bool PasswordStore::Save() const {
     for (auto& [k, v] : m_entries) text += k + "=" + v + "\n";
     std::string dir = m_path.substr(0, m_path.rfind('/') + 1);
     if (!dir.empty()) ::mkdir(dir.c_str(), 0700);  // a missing config folder is the user's alone
-    return platform::WriteFileAtomic(m_path, text, 0600);  // readable by its user only
+    // A new file is readable by its user only; a file that exists (a shipped
+    // defaults file, say) keeps the permissions it was given.
+    struct stat st {};
+    unsigned mode = ::stat(m_path.c_str(), &st) == 0 ? unsigned(st.st_mode & 07777) : 0600u;
+    return platform::WriteFileAtomic(m_path, text, mode);
 }
 
 void LibraryPasswords::Load(const std::string& path, std::vector<std::string> defaultFiles) {

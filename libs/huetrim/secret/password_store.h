@@ -1,8 +1,8 @@
 #pragma once
 // Operator and master passwords of the libraries, kept only as salted hashes
-// (PBKDF2-HMAC-SHA-256) in "$XDG_CONFIG_HOME/orvalux-passwords.conf", a file
-// only its user can read. Each line is "key=pbkdf2-sha256$<iterations>$<salt
-// hex>$<hash hex>":
+// (PBKDF2-HMAC-SHA-256 of OpenSSL's libcrypto) in
+// "$XDG_CONFIG_HOME/orvalux-passwords.conf", a file only its user can read.
+// Each line is "key=pbkdf2-sha256$<iterations>$<salt hex>$<hash hex>":
 //   DefaultOperator  the operator password of a library that has none of its own
 //   Master           accepted wherever an operator password is
 //   Operator.<Lib>   a library's own operator password, written when changed
@@ -10,7 +10,10 @@
 // "passwords.default" (same format): first beside the library that holds this
 // code, then in the program directory. A key found nowhere matches no
 // password; no password is built into the code.
-// Any tool that knows PBKDF2 (for instance Python's hashlib) can write a line.
+// Every record carries its own iteration count, so records made with an older
+// count keep verifying; a password set again gets a record of today's count.
+// The program directory's "orva_set_password" writes a line; so can any tool
+// that knows PBKDF2 (for instance Python's hashlib).
 #include <map>
 #include <string>
 #include <string_view>
@@ -18,11 +21,19 @@
 
 namespace secret {
 
-// A new record with a fresh random salt.
-std::string MakeRecord(std::string_view password);
+// Iterations of a new record, and the most a record may ask for: a count above
+// it would stall every check for minutes, so such a record is malformed.
+constexpr unsigned kRecordIterations = 600000;
+constexpr unsigned kMaxRecordIterations = 5000000;
+
+// A new record with a fresh random salt; empty when no random salt can be had.
+std::string MakeRecord(std::string_view password, unsigned iterations = kRecordIterations);
 // True when the password matches the record; the hashes are compared in
 // constant time. A malformed record matches nothing.
 bool VerifyRecord(std::string_view password, std::string_view record);
+// "Master", "DefaultOperator" or "Operator.<name>" with a name of letters,
+// digits and '_': the keys a password file holds.
+bool IsPasswordKey(std::string_view key);
 
 class PasswordStore {
 public:
@@ -39,9 +50,14 @@ public:
     // that setting is found nowhere.
     std::string OperatorRecord(const std::string& library) const;
     std::string MasterRecord() const;
-    // Replaces a library's operator password and writes the file (mode 0600,
-    // through a temporary file and a rename); false when it cannot be written.
-    bool SetOperator(const std::string& library, std::string_view password);
+    // Replaces one password (a key of IsPasswordKey) and writes the file
+    // through a temporary file and a rename: a new file only its user can read,
+    // an existing one with its own permissions. False when the key is not one
+    // of a password file or the file cannot be written.
+    bool Set(const std::string& key, std::string_view password);
+    bool SetOperator(const std::string& library, std::string_view password) {
+        return Set("Operator." + library, password);
+    }
     const std::string& Path() const { return m_path; }
 
 private:

@@ -1,8 +1,11 @@
 #include "ColorPhCorrect.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "platform/archive.h"
+#include "platform/atomicfile.h"
 #include "platform/message.h"
 
 void CColorPhCorrectData::Serialize(platform::ArchiveWriter& ar) const {
@@ -87,10 +90,14 @@ bool CColorPhCorrectListData::Serialize(platform::ArchiveReader& ar) {
     return true;
 }
 
-int CColorPhCorrectListData::Load(const std::string& path) {
+int CColorPhCorrectListData::Load(const std::string& path, bool* refused) {
     platform::ArchiveReader ar;
-    if (!ar.LoadFromFile(path)) return 0;
-    Serialize(ar);
+    if (!ar.LoadFromFile(path)) {
+        if (refused) *refused = ::access(path.c_str(), F_OK) == 0;
+        return 0;
+    }
+    const bool taken = Serialize(ar);
+    if (refused) *refused = !taken;
     return 1;
 }
 
@@ -100,7 +107,23 @@ int CColorPhCorrectListData::Save(const std::string& path) const {
     return ar.SaveToFile(path) ? 1 : 0;
 }
 
-bool HueTrimState::SaveList() {
+void HueTrimState::LoadList() { list.Load(path, &refused); }
+
+bool HueTrimState::SaveList(bool edited) {
+    if (refused) {
+        if (!edited) return true;
+        const std::string aside = platform::SetAsideRefusedFile(path);
+        if (aside.empty()) {
+            platform::ShowMessage2(english, "无法读取的文件不能移开, 未保存:\n" + path,
+                                   "The file that could not be read cannot be moved aside; nothing was saved:\n" + path,
+                                   platform::MsgButtons::Ok, platform::MsgIcon::Error);
+            return false;
+        }
+        platform::ShowMessage2(english, "原文件无法读取, 已保留为:\n" + aside,
+                               "The file could not be read; it is kept as:\n" + aside, platform::MsgButtons::Ok,
+                               platform::MsgIcon::Warning);
+        refused = false;
+    }
     if (list.Save(path)) return true;
     platform::ShowMessage2(english, "保存文件失败:\n" + path, "Can not save the file:\n" + path,
                            platform::MsgButtons::Ok, platform::MsgIcon::Error);

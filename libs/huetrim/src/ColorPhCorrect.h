@@ -38,7 +38,9 @@ public:
 
     // 1 when the file could be opened; a file with a wrong tag, a set of an
     // unknown layout, a short body or an absurd count leaves the list as it was.
-    int Load(const std::string& path);
+    // `refused`, when given, tells whether a file that exists was not taken in
+    // (unreadable or refused); a missing file is not refused.
+    int Load(const std::string& path, bool* refused = nullptr);
     // 1 when written (through a temporary file and a rename), else 0 and the old file stays.
     int Save(const std::string& path) const;
     void Serialize(platform::ArchiveWriter& ar) const;
@@ -51,7 +53,15 @@ struct HUETRIM_API HueTrimState {
     std::string path = "C:\\temp.dat";
     int english = 0;
     secret::LibraryPasswords passwords{"HueTrim"};
-    // Saves the list to the data file; a failure is shown in the interface language.
-    bool SaveList();
+    // The data file was refused at its last load, so the list did not start
+    // from its content: a save that is not the operator's edit leaves it alone.
+    bool refused = false;
+    // Loads the list from the data file and notes whether the file was refused.
+    void LoadList();
+    // Saves the list to the data file. Over a refused data file only an edited
+    // list is saved, after the refused file was set aside under a name that
+    // says so (with a message); otherwise that file stays as it is. A failure
+    // is shown in the interface language.
+    bool SaveList(bool edited);
 };
 HUETRIM_API HueTrimState& HueTrim_State();

@@ -33,7 +33,7 @@ int HueTrim_Init(const char* dataFile, int english) {
     S().passwords.Load();
     S().english = english;
     S().path = platform::ResolvePath(dataFile ? dataFile : "");
-    S().list.Load(S().path);
+    S().LoadList();
     return 1;
 }
 
@@ -85,7 +85,8 @@ int HueTrim_GetCorrectRa(float* ra) {
 
 int HueTrim_SetUseCorrect(int use) {
     S().list.m_iUse = use;
-    S().SaveList();
+    // Not an edit of the operator's: a refused data file is not overwritten.
+    S().SaveList(false);
     return 1;
 }
 

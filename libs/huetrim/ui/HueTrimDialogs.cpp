@@ -63,9 +63,7 @@ void FillList(const CColorPhCorrectListData& list, QTableWidget* table, int engl
                               T(english, "辐射度系数", "Radiant factor"),
                               "Ra"};
     const int widths[] = {60, 120, 120, 120, 120, 60, 60, 70, 60, 70, 70};
-    table->setColumnCount(int(cols.size()));
-    table->setHorizontalHeaderLabels(cols);
-    for (int c = 0; c < cols.size(); c++) table->setColumnWidth(c, widths[c]);
+    orva::SetColumns(table, cols, widths);
     table->setRowCount(list.GetCount());
     for (int i = 0; i < list.GetCount(); i++) {
         const CColorPhCorrectData& d = list.m_sets[i];
@@ -111,7 +109,9 @@ CPasswordDlg::CPasswordDlg(HueTrimState& state, QWidget* parent) : QDialog(paren
     connect(ok, &QPushButton::clicked, this, &CPasswordDlg::accept);
     connect(cancel, &QPushButton::clicked, this, &CPasswordDlg::reject);
     auto* lay = new QGridLayout(this);
-    lay->addWidget(new QLabel(T(en, "密码:", "Password:"), this), 0, 0);
+    auto* label = new QLabel(T(en, "密码:", "Password:"), this);
+    label->setBuddy(m_pEdit);
+    lay->addWidget(label, 0, 0);
     lay->addWidget(m_pEdit, 0, 1, 1, 2);
     lay->addWidget(ok, 1, 1);
     lay->addWidget(cancel, 1, 2);
@@ -141,7 +141,7 @@ CHueTrimEditDlg::CHueTrimEditDlg(HueTrimState& state, QWidget* parent)
     m_pList->setSelectionMode(QAbstractItemView::SingleSelection);
     m_pList->verticalHeader()->hide();
     m_pList->horizontalHeader()->setSectionsMovable(true);
-    m_pList->setMinimumSize(760, 200);
+    m_pList->setMinimumHeight(200);
 
     m_pdx = Edit(this, "1401");
     m_pdy = Edit(this, "1402");
@@ -179,16 +179,24 @@ CHueTrimEditDlg::CHueTrimEditDlg(HueTrimState& state, QWidget* parent)
                 {"日期:", "Date:", m_pDate}};
     int r = 0;
     for (auto& row : rows) {
-        fields->addWidget(new QLabel(T(en, row.zh, row.en), this), r / 2, (r % 2) * 2);
+        auto* label = new QLabel(T(en, row.zh, row.en), this);
+        label->setBuddy(row.edit);
+        fields->addWidget(label, r / 2, (r % 2) * 2);
         fields->addWidget(row.edit, r / 2, (r % 2) * 2 + 1);
         r++;
     }
     auto* passBox = new QGroupBox(T(en, "修改密码", "Modify Password"), this);
     auto* passLay = new QGridLayout(passBox);
-    passLay->addWidget(m_pNewPass, 0, 0);
-    passLay->addWidget(m_pAffirm, 1, 0);
+    auto* newLabel = new QLabel(T(en, "新密码:", "New password:"), passBox);
+    newLabel->setBuddy(m_pNewPass);
+    auto* affirmLabel = new QLabel(T(en, "确认密码:", "Confirm:"), passBox);
+    affirmLabel->setBuddy(m_pAffirm);
+    passLay->addWidget(newLabel, 0, 0);
+    passLay->addWidget(m_pNewPass, 0, 1);
+    passLay->addWidget(affirmLabel, 1, 0);
+    passLay->addWidget(m_pAffirm, 1, 1);
     QPushButton* modPass = Button(passBox, "16008", T(en, "修改密码", "Modify Password"));
-    passLay->addWidget(modPass, 2, 0);
+    passLay->addWidget(modPass, 2, 0, 1, 2);
 
     QPushButton* add = Button(this, "1017", T(en, "添加", "Add"));
     QPushButton* del = Button(this, "1018", T(en, "删除", "Delete"));
@@ -198,7 +206,7 @@ CHueTrimEditDlg::CHueTrimEditDlg(HueTrimState& state, QWidget* parent)
     QPushButton* saveAs = Button(this, "16002", T(en, "另存文件", "Save As"));
     QPushButton* ok = Button(this, "1", T(en, "确定", "OK"));
     ok->hide();  // OK and Enter do nothing in this dialog
-    QPushButton* cancelExit = Button(this, "2", T(en, "取消保存退出", "Cance&&Exit"));
+    QPushButton* cancelExit = Button(this, "2", T(en, "取消保存退出", "Cancel&&Exit"));
     auto* buttons = new QGridLayout;
     buttons->addWidget(add, 0, 0);
     buttons->addWidget(del, 0, 1);
@@ -307,24 +315,28 @@ void CHueTrimEditDlg::OnModify() {
 
 void CHueTrimEditDlg::OnSaveExit() {
     // A save that fails keeps the editor open, so the edits are not lost.
-    if (m_state.SaveList()) QDialog::accept();
+    if (m_state.SaveList(true)) QDialog::accept();
 }
 
 void CHueTrimEditDlg::reject() {
     // Back to the data file's sets; when it cannot be read, back to the sets
     // the editor started with, so the edits are discarded either way.
     CColorPhCorrectListData reloaded = m_state.list;
-    if (reloaded.Load(m_state.path))
+    bool refused = false;
+    if (reloaded.Load(m_state.path, &refused) && !refused) {
         m_state.list = std::move(reloaded);
-    else
+        m_state.refused = false;
+    } else {
         m_state.list.m_sets = m_opened;
+    }
     QDialog::reject();
 }
 
 void CHueTrimEditDlg::OnOpen() {
     QString file = m_chooseOpen ? m_chooseOpen() : QString();
     if (file.isEmpty()) return;
-    if (!m_state.list.Load(file.toStdString()))
+    bool refused = false;
+    if (!m_state.list.Load(file.toStdString(), &refused) || refused)
         platform::ShowMessage2(m_iEnglish, "打开文件失败!", "Can not open this file!", platform::MsgButtons::Ok,
                                platform::MsgIcon::Warning);
     FillList(m_state.list, m_pList, m_iEnglish);
@@ -413,7 +425,7 @@ void CHueTrimSelectDlg::ShowDate() {
 void CHueTrimSelectDlg::accept() {
     m_state.list.m_iUse = m_pUse->isChecked() ? 1 : 0;
     m_state.list.m_iSelect = m_pCombo->currentIndex();
-    m_state.SaveList();
+    m_state.SaveList(true);
     QDialog::accept();
 }
 

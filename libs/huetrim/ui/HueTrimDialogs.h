@@ -39,7 +39,7 @@ public:
     std::function<QString()> m_chooseOpen, m_chooseSave;
     QTableWidget* List() const { return m_pList; }
 
-    void reject() override;  // "Cance&&Exit" and Escape
+    void reject() override;  // "Cancel&&Exit" and Escape
     void accept() override {}  // OK and Enter do nothing
 
 private:

@@ -16,11 +16,13 @@ int ORVA_GetType(int* fullScale, int* pixels, int english) {
 }
 
 int ORVA_TestTMP(int sensor, int count, float* temperature, int* ad) {
-    // The head sends count + 1 words, at most 306.
-    if (count < 1 || count > 305 || !temperature || !ad) return 0;
+    if (!temperature || !ad) return 0;
+    // Over USB the head sends count + 1 words, 2 to 306 of them, and a count
+    // outside that is refused there; the serial frame carries no count.
+    const int words = count >= 1 && count <= 305 ? count + 1 : 0;
     const int attempts = State().usb ? 1 : 5;
     for (int i = 0; i < attempts; ++i)
-        if (Head().TestTMP(sensor, count + 1, temperature, ad)) return 1;
+        if (Head().TestTMP(sensor, words, temperature, ad)) return 1;
     return 0;
 }
 

@@ -1,5 +1,7 @@
 #include "CXYTable.h"
 
+#include <unistd.h>
+
 #include <cmath>
 
 #include "platform/archive.h"
@@ -114,10 +116,14 @@ bool CXYTable::Serialize(platform::ArchiveReader& ar) {
     return true;
 }
 
-int CXYTable::Load(const std::string& path) {
+int CXYTable::Load(const std::string& path, bool* refused) {
     platform::ArchiveReader ar;
-    if (!ar.LoadFromFile(path)) return 0;
-    Serialize(ar);
+    if (!ar.LoadFromFile(path)) {
+        if (refused) *refused = ::access(path.c_str(), F_OK) == 0;
+        return 0;
+    }
+    const bool taken = Serialize(ar);
+    if (refused) *refused = !taken;
     return 1;
 }
 

@@ -31,8 +31,10 @@ public:
     void RemoveAll();
 
     // 1 when the file could be opened. A file with another tag, or one that is
-    // damaged (short, absurd count), leaves the table as it was.
-    int Load(const std::string& path);
+    // damaged (short, absurd count), leaves the table as it was. `refused`,
+    // when given, tells whether a file that exists was not taken in
+    // (unreadable or refused); a missing file is not refused.
+    int Load(const std::string& path, bool* refused = nullptr);
     // 1 when the file was written; a failed save leaves the old file untouched.
     int Save(const std::string& path) const;
 
@@ -41,6 +43,8 @@ public:
     bool Serialize(platform::ArchiveReader& ar);
 
     int Correct(float x, float y, float* xOut, float* yOut, int type) const;
+
+    bool operator==(const CXYTable&) const = default;
 };
 
 // The library's one table, its file path and correction type.

@@ -42,9 +42,7 @@ void FillCxyList(const CXYTable& table, QTableWidget* list, int english) {
                               table.m_iMode == 0 ? T(english, "限值 xy", "Limit xy") : T(english, "限值 u'v'", "Limit u'v'"),
                               T(english, "备注", "Remarks")};
     const int widths[] = {50, 70, 80, 80, 80, 80, 80, 80, 80, 80, 80, 200};
-    list->setColumnCount(int(cols.size()));
-    list->setHorizontalHeaderLabels(cols);
-    for (int c = 0; c < cols.size(); c++) list->setColumnWidth(c, widths[c]);
+    orva::SetColumns(list, cols, widths);
     list->setRowCount(table.GetCount());
     for (int i = 0; i < table.GetCount(); i++) {
         float tu, tv, su, sv;
@@ -94,7 +92,7 @@ CXYEditDlg::CXYEditDlg(CXYTable& table, int english, int chartEnglish, QWidget* 
     m_pList->setShowGrid(true);
     m_pList->verticalHeader()->hide();
     m_pList->horizontalHeader()->setSectionsMovable(true);
-    m_pList->setMinimumSize(700, 200);
+    m_pList->setMinimumHeight(200);
 
     auto edit = [&](const char* id) {
         auto* e = new QLineEdit(this);

@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <clocale>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -143,37 +146,60 @@ TEST_F(DemoRunTest, OneDemoMeasurementSurvivesRunFileAndExports) {
     rec.m_strNumber = "1";
     rec.ApplyPhotometerHead(0);
 
-    // Hop 1, engine -> record: a flat demo spectrum on 380..780 nm by 0.1 nm.
+    // Hop 1, engine -> record. The demo scan is flat; the shipped demo
+    // calibration turns it into what a bench shows for a white LED of about
+    // 4000 K and 100 lm: a blue peak near 450 nm and a phosphor band.
     ASSERT_EQ(rec.m_arSpectrum.size(), 4001u);
     EXPECT_FLOAT_EQ(rec.m_fSpect1, 380.0f);
     EXPECT_FLOAT_EQ(rec.m_fSpect2, 780.0f);
     EXPECT_FLOAT_EQ(rec.m_fInterval, 0.1f);
-    double X = 0, Y = 0, Z = 0;
-    for (int i = 0; i < 401; ++i) {
-        X += g_ColorStandard.m_fXbar1[i];
-        Y += g_ColorStandard.m_fYbar1[i];
-        Z += g_ColorStandard.m_fZbar1[i];
-    }
-    EXPECT_NEAR(rec.m_fx, X / (X + Y + Z), 5e-4);
-    EXPECT_NEAR(rec.m_fy, Y / (X + Y + Z), 5e-4);
+    EXPECT_EQ(rec.m_bColorValid, 1);
+    std::printf("%s", platform::FormatC("demo: peak %.1f nm, dominant %.1f nm, half width %.1f nm, x %.4f, y %.4f, "
+                                        "CCT %.0f K, duv %.4f, Ra %.1f, flux %.2f lm, radiant %.4f W\n",
+                                        rec.m_fPeakWL, rec.m_fDomWL, rec.m_fHW, rec.m_fx, rec.m_fy, rec.m_fCCT,
+                                        rec.m_fdC, rec.m_fRa, rec.m_fPh, rec.m_fRad)
+                          .c_str());
+    EXPECT_NEAR(rec.m_fPeakWL, 450.0f, 3.0f) << "the blue chip";
+    EXPECT_GT(rec.m_fHW, 15.0f) << "half width of the blue peak";
+    EXPECT_LT(rec.m_fHW, 30.0f);
+    EXPECT_GT(rec.m_fDomWL, 570.0f) << "a warm-white dominant wavelength";
+    EXPECT_LT(rec.m_fDomWL, 590.0f);
+    EXPECT_NEAR(rec.m_fCCT, 4000.0f, 150.0f);
+    EXPECT_LT(std::fabs(rec.m_fdC), 0.005f) << "close to the Planckian locus";
+    EXPECT_NEAR(rec.m_fx, 0.380f, 0.01f);
+    EXPECT_NEAR(rec.m_fy, 0.375f, 0.01f);
+    EXPECT_GE(rec.m_fRa, 80.0f);
+    EXPECT_LE(rec.m_fRa, 90.0f);
+    float meanR1to8 = 0;
+    for (int i = 0; i < 8; ++i) meanR1to8 += rec.m_fRi[i] / 8.0f;
+    EXPECT_NEAR(rec.m_fRa, meanR1to8, 0.05f);
+    EXPECT_NEAR(rec.m_fPh, 100.0f, 5.0f) << "luminous flux in lm";
+    // Luminous efficacy of the radiation: that of a phosphor-converted white.
+    EXPECT_GT(rec.m_fPh / rec.m_fRad, 280.0f);
+    EXPECT_LT(rec.m_fPh / rec.m_fRad, 360.0f);
+    // The spectrum: the blue peak at 1, a valley in the cyan, then the phosphor
+    // band rising to well over half the peak and falling off in the deep red.
+    auto at = [&](double nm) { return rec.m_arSpectrum[size_t(std::lround((nm - 380.0) * 10))]; };
+    float valley = 1, band = 0;
+    for (double nm = 470; nm <= 510; nm += 1) valley = std::min(valley, at(nm));
+    for (double nm = 530; nm <= 640; nm += 1) band = std::max(band, at(nm));
+    EXPECT_LT(valley, 0.5f * band);
+    EXPECT_GT(band, 0.5f);
+    EXPECT_LT(band, 1.0f);
+    EXPECT_LT(at(380), 0.01f);
+    EXPECT_LT(at(780), 0.05f);
     // u', v' are the CIE 1976 ones, not Tristim's CIE 1960 u, v.
     const double d = -2.0 * rec.m_fx + 12.0 * rec.m_fy + 3.0;
     EXPECT_NEAR(rec.m_fu, 4.0 * rec.m_fx / d, 1e-6);
     EXPECT_NEAR(rec.m_fv, 9.0 * rec.m_fy / d, 1e-6);
-    EXPECT_GT(rec.m_fCCT, 5000.0f);  // equal energy: about 5450 K
-    EXPECT_LT(rec.m_fCCT, 6000.0f);
-    EXPECT_GT(rec.m_fRa, 80.0f);
-    EXPECT_LE(rec.m_fRa, 100.0f);
-    float meanR1to8 = 0;
-    for (int i = 0; i < 8; ++i) meanR1to8 += rec.m_fRi[i] / 8.0f;
-    EXPECT_NEAR(rec.m_fRa, meanR1to8, 0.05f);
-    EXPECT_GT(rec.m_fDomWL, 380.0f);
     EXPECT_LE(rec.m_fPur, 100.0f);
-    const double M = 60000.0 - 1000.0, K = eng->m_fFluxK[0] * eng->m_fCalTime / T;
-    const double sumV = std::accumulate(g_ColorStandard.m_fYbar1, g_ColorStandard.m_fYbar1 + 401, 0.0);
+    // The flux is the spectrum weighted with V(lambda) at 1 nm, times the
+    // largest calibrated count and the flux factor.
+    double sumV = 0;
+    for (int i = 0; i < 401; ++i) sumV += rec.m_arSpectrum[size_t(10 * i)] * g_ColorStandard.m_fYbar1[i];
+    const double M = (60000.0 - 1000.0) * *std::max_element(eng->m_fCal, eng->m_fCal + 4001);
+    const double K = eng->m_fFluxK[0] * eng->m_fCalTime / T;
     EXPECT_NEAR(rec.m_fPh, M * K * sumV, 1e-4 * M * K * sumV);
-    EXPECT_GT(rec.m_fPh, 0.0f);
-    EXPECT_EQ(rec.m_bColorValid, 1);
 
     // Hop 2, record -> run file in the program's "Files" folder -> record.
     CSpecDataList run;
@@ -244,8 +270,12 @@ TEST_F(DemoRunTest, OneDemoMeasurementSurvivesRunFileAndExports) {
         ASSERT_EQ(last.size(), 3u);
         EXPECT_EQ(first[0], "380.0");
         EXPECT_EQ(last[0], "780.0");
-        EXPECT_EQ(first[1], "1.0000");
-        EXPECT_NEAR(Number(first[2]), got.m_fAbsK, 1e-3 * got.m_fAbsK);
+        EXPECT_EQ(first[1], platform::FormatC("%.4f", double(got.m_arSpectrum.front())));
+        EXPECT_NEAR(Number(first[2]), got.m_fAbsK * got.m_arSpectrum.front(), 1e-3 * got.m_fAbsK);
+        const auto peakRow = SplitTabs(lines[1 + size_t(std::lround((got.m_fPeakWL - 380.0) * 10))]);
+        ASSERT_EQ(peakRow.size(), 3u);
+        EXPECT_EQ(peakRow[1], "1.0000");
+        EXPECT_NEAR(Number(peakRow[2]), got.m_fAbsK, 1e-3 * got.m_fAbsK);
     }
 
     EXPECT_TRUE(messages.empty()) << messages.front();

@@ -235,3 +235,62 @@ TEST_F(HueTrimFiles, MissingDataFileLeavesTheList) {
     // The operator password falls back to the default setting.
     EXPECT_TRUE(HueTrim_State().passwords.Check("583947"));
 }
+
+// A data file the library refuses keeps its bytes through start-up (Init, then
+// the host's SetUseCorrect) and exit: no save that did not start from its
+// content may replace it.
+TEST_F(HueTrimFiles, RefusedDataFileKeepsItsBytes) {
+    CColorPhCorrectListData good;
+    good.Add(Set("a", 0.01f, 1.1f, "d"));
+    ASSERT_EQ(good.Save(m_dir + "good.ccd"), 1);
+    const std::vector<uint8_t> g = ReadBytes(m_dir + "good.ccd");
+    std::vector<uint8_t> unknownTag = g, wrongList = g;
+    unknownTag[29 + 19] = 'Z';  // "ColorPhCorrectData_Z"
+    wrongList[1] = 'X';
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    } cases[] = {{"set of an unknown tag", unknownTag},
+                 {"list of another tag", wrongList},
+                 {"truncated", std::vector<uint8_t>(g.begin(), g.end() - 6)},
+                 {"empty", {}}};
+    for (const auto& c : cases) {
+        const std::string path = m_dir + "cal.ccd";
+        WriteBytes(path, c.bytes);
+        HueTrim_State().list = {};
+        ASSERT_EQ(HueTrim_Init(path.c_str(), 1), 1);
+        EXPECT_TRUE(HueTrim_State().refused) << c.what;
+        EXPECT_EQ(HueTrim_SetUseCorrect(0), 1);
+        EXPECT_EQ(HueTrim_SetUseCorrect(1), 1);
+        EXPECT_EQ(ReadBytes(path), c.bytes) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(path + ".refused")) << c.what;
+    }
+    EXPECT_TRUE(m_messages.empty());
+}
+
+// A list the operator edited and saves over a refused file: the refused file
+// is kept under a name that says so, with a message, and the list is written.
+TEST_F(HueTrimFiles, EditedListSetsTheRefusedFileAside) {
+    const std::string path = m_dir + "cal.ccd";
+    const std::vector<uint8_t> refused = {3, 'b', 'a', 'd', 1, 2, 3};
+    WriteBytes(path, refused);
+    WriteBytes(path + ".refused", {9});  // an earlier one is never replaced
+    HueTrim_Init(path.c_str(), 1);
+    HueTrim_State().list.Add(Set("new", 0.01f, 1.0f, "2024-01-01"));
+    ASSERT_TRUE(HueTrim_State().SaveList(true));
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_NE(m_messages[0].find(path + ".refused2"), std::string::npos) << m_messages[0];
+    EXPECT_EQ(ReadBytes(path + ".refused2"), refused);
+    EXPECT_EQ(ReadBytes(path + ".refused"), std::vector<uint8_t>{9});
+    CColorPhCorrectListData back;
+    bool wasRefused = true;
+    ASSERT_EQ(back.Load(path, &wasRefused), 1);
+    EXPECT_FALSE(wasRefused);
+    ASSERT_EQ(back.GetCount(), 1);
+    EXPECT_EQ(back.m_sets[0].m_strName, "new");
+    // From now on the file is the library's own: later saves write it directly.
+    HueTrim_SetUseCorrect(1);
+    EXPECT_EQ(m_messages.size(), 1u);
+    ASSERT_EQ(back.Load(path), 1);
+    EXPECT_EQ(back.m_iUse, 1);
+}

@@ -263,3 +263,25 @@ TEST_F(HueTrimDialogs, ExportsRunTheDialogs) {
     });
     EXPECT_EQ(HueTrim_Select(), 1);
 }
+
+// At their default size the dialogs show every title, label and button whole,
+// in both languages, and every field has a label of its own.
+TEST_F(HueTrimDialogs, NothingIsCutAndEveryFieldIsLabelled) {
+    for (int en : {1, 0}) {
+        HueTrim_State().english = en;
+        const std::string lang = en ? "English" : "Chinese";
+        huetrim::CHueTrimEditDlg edit(HueTrim_State());
+        ExpectNothingCut(edit, "editor, " + lang);
+        EXPECT_EQ(Child<QPushButton>(edit, "2")->text(), en ? "Cancel&&Exit" : "取消保存退出");
+        for (QLineEdit* field : edit.findChildren<QLineEdit*>()) {
+            if (field->objectName().isEmpty()) continue;  // not one of the dialog's controls
+            bool labelled = false;
+            for (QLabel* l : edit.findChildren<QLabel*>()) labelled = labelled || l->buddy() == field;
+            EXPECT_TRUE(labelled) << lang << ": field " << field->objectName().toStdString();
+        }
+        huetrim::CHueTrimSelectDlg select(HueTrim_State());
+        ExpectNothingCut(select, "selection, " + lang);
+        huetrim::CPasswordDlg pass(HueTrim_State());
+        ExpectNothingCut(pass, "password, " + lang);
+    }
+}

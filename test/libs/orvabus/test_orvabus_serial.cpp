@@ -61,16 +61,21 @@ TEST_F(OrvaSerial, CommandFramesAndReplies) {
     ASSERT_EQ(ORVA_TestTMP(2, 10, &value, &ad), 1);
     EXPECT_EQ(ad, 10000) << "'G', 0x10, 0x27";
     EXPECT_FLOAT_EQ(value, float(Head().ConvertTemperature(2, 10000)));
+    // The serial frame carries no count: a count the USB path refuses still reads.
+    ad = 0;
+    ASSERT_EQ(ORVA_TestTMP(2, 400, &value, &ad), 1);
+    EXPECT_EQ(ad, 10000);
     ASSERT_EQ(ORVA_SamplePH(2, &value, 0), 1);
     EXPECT_EQ(value, 1000.0f) << "the reply's value, unscaled";
     ASSERT_EQ(ORVA_SeleColor(0, 1), 1);
     ASSERT_EQ(ORVA_SeleColor(4, 0), 1);
     const std::vector<Frame> want = {
-        {0xB2, 0x80, 0, 0, 0, 0, 0}, {0xB2, 0x00, 0, 0, 0, 0, 0}, {0xB8, 2, 0, 0, 0, 0, 0}, {0xB9, 4, 0, 0, 0, 0, 0},
+        {0xB2, 0x80, 0, 0, 0, 0, 0}, {0xB2, 0x00, 0, 0, 0, 0, 0}, {0xB8, 2, 0, 0, 0, 0, 0}, {0xB8, 2, 0, 0, 0, 0, 0},
+        {0xB9, 4, 0, 0, 0, 0, 0},
         {0xB1, 0x10, 'U', 0, 0, 0, 0}, {0xB1, 13, 'Q', 0, 0, 0, 0},
     };
     EXPECT_EQ(head.Frames(), want);
-    EXPECT_EQ(head.Wakeups(), 6);
+    EXPECT_EQ(head.Wakeups(), 7);
     EXPECT_EQ(head.BadParity(), 0) << "every address byte under mark parity";
     EXPECT_EQ(head.FramesUnderParity(), 0) << "frames go out without parity";
     EXPECT_EQ(head.Unknown(), 0);

@@ -98,16 +98,16 @@ TEST_F(CxyDialogs, AddModifyDeleteAndScreenshots) {
 
         Shot(dlg, english ? "tintshift_edit_en.png" : "tintshift_edit_zh.png");
 
-        // Chart: the test points, axes ranged on them.
+        // Chart: the test points, axes ranged on them with 5 % of the span to spare.
         bool charted = false;
         dlg.m_onChart = [&](CXYChartDlg& chart) {
             chart.show();
             orva::PlotWidget* plot = chart.Plot();
             EXPECT_EQ(plot->objectName(), "6010");
             EXPECT_EQ(plot->Points().size(), 6);
-            EXPECT_NEAR(plot->XMin(), 0.30, 1e-6);
-            EXPECT_NEAR(plot->XMax(), 0.45, 1e-6);
-            EXPECT_NEAR(plot->YMax(), 0.41, 1e-6);
+            EXPECT_NEAR(plot->XMin(), 0.30 - 0.0075, 1e-6);
+            EXPECT_NEAR(plot->XMax(), 0.45 + 0.0075, 1e-6);
+            EXPECT_NEAR(plot->YMax(), 0.41 + 0.005, 1e-6);
             EXPECT_EQ(chart.windowTitle(), english ? "Chart" : "图");
             Shot(chart, english ? "tintshift_chart_en.png" : "tintshift_chart_zh.png");
             charted = true;
@@ -187,4 +187,67 @@ TEST_F(CxyDialogs, FailedSaveIsReported) {
     CXY_EditDlg();
     ASSERT_EQ(m_messages.size(), 1u);
     EXPECT_EQ(m_messages[0].rfind("Can not save the file:", 0), 0u);
+}
+
+// A table file the library refuses keeps its bytes through start-up and an
+// editor closed without a change; a table the operator did edit is saved, the
+// refused file kept under a name that says so.
+TEST_F(CxyDialogs, RefusedTableFileIsNeverOverwrittenUnasked) {
+    const std::string path = m_dir + "CXY.dat";
+    std::vector<char> bad = {5, 'C', 'X', 'Y', '_', 'Z', 1, 0, 0, 0};  // another tag
+    std::ofstream(path, std::ios::binary).write(bad.data(), std::streamsize(bad.size()));
+    auto bytes = [&](const std::string& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::vector<char>((std::istreambuf_iterator<char>(in)), {});
+    };
+    TintShift_Table() = FiveEntries();  // what an earlier file gave
+    CXY_SetSavePathName(path);
+    EXPECT_EQ(TintShift_Table().GetCount(), 5) << "the table stays as it was";
+    auto closeEditor = [&](bool addOne) {
+        QTimer::singleShot(0, [&, addOne] {
+            auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dlg, nullptr);
+            if (addOne) {
+                SetFields(*dlg, "0.3", "0.3", "0.31", "0.3", "0.01", "new");
+                dlg->findChild<QPushButton*>("6007")->click();
+            }
+            dlg->findChild<QPushButton*>("2")->click();
+        });
+        CXY_EditDlg();
+    };
+    m_messages.clear();
+    closeEditor(false);
+    EXPECT_EQ(bytes(path), bad);
+    EXPECT_TRUE(m_messages.empty());
+
+    closeEditor(true);
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_NE(m_messages[0].find(path + ".refused"), std::string::npos) << m_messages[0];
+    EXPECT_EQ(bytes(path + ".refused"), bad);
+    CXYTable back;
+    bool refused = true;
+    ASSERT_EQ(back.Load(path, &refused), 1);
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(back.GetCount(), 6);
+}
+
+// At its default size the editor shows every column whole, in both languages
+// and both modes; the chart keeps its extreme points off the frame.
+TEST_F(CxyDialogs, NothingIsCutAndChartPointsStayOffTheFrame) {
+    for (int en : {1, 0})
+        for (int mode : {0, 1}) {
+            CXYTable t = FiveEntries();
+            t.m_iMode = mode;
+            CXYEditDlg dlg(t, en, en);
+            ExpectNothingCut(dlg, std::string(en ? "English" : "Chinese") + ", mode " + std::to_string(mode));
+        }
+    CXYTable t = FiveEntries();
+    CXYChartDlg chart(t, 1);
+    const orva::PlotWidget* plot = chart.Plot();
+    for (int i = 0; i < t.GetCount(); ++i) {
+        EXPECT_GT(t.m_fTestX[i], plot->XMin());
+        EXPECT_LT(t.m_fTestX[i], plot->XMax());
+        EXPECT_GT(t.m_fTestY[i], plot->YMin());
+        EXPECT_LT(t.m_fTestY[i], plot->YMax());
+    }
 }

@@ -15,6 +15,12 @@ namespace platform {
 // system that flushes on a replacing rename is not made to wait either.
 bool WriteFileAtomic(const std::string& path, std::string_view bytes, unsigned mode = 0644, bool toDisk = true);
 
+// Moves a file that a program refused to load out of the way of a save that
+// does not start from its content: it takes the name path + ".refused" (then
+// ".refused2", ".refused3", ...), never replacing another file. Returns the
+// new name, or empty when the file could not be moved.
+std::string SetAsideRefusedFile(const std::string& path);
+
 // Reads a whole file; false when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::string& bytes);
 

@@ -3,9 +3,11 @@
 // from edit fields with the standard range messages in the interface language,
 // and showing the core's messages in Qt message boxes.
 #include <QString>
+#include <QStringList>
 #include <string>
 
 class QLineEdit;
+class QTableWidget;
 class QWidget;
 
 namespace orva {
@@ -19,6 +21,10 @@ bool TakeFloat(QLineEdit* edit, int english, float* out);
 bool TakeText(QLineEdit* edit, int maxLen, int english, std::string* out);
 // Shows a number as "%g" does, whatever the locale.
 QString FormatG(double v);
+// Sets a list's columns with their widths in pixels; a column narrower than
+// its title is widened to show it whole, and the list asks for the width that
+// shows every column without a horizontal scroll bar.
+void SetColumns(QTableWidget* table, const QStringList& titles, const int* widths);
 
 // While alive, the core's messages (platform::ShowMessage) appear as Qt message
 // boxes, unless the program already installed a sink of its own.

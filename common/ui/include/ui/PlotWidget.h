@@ -16,7 +16,8 @@ public:
     void Clear();
     void AddPoint(double x, double y);
     void SetPoints(const QVector<QPointF>& points);
-    // Both axes take their range from the points (with a little margin).
+    // Both axes take their range from the points, with 5 % of the span as a
+    // margin on either side, so no point sits on the frame.
     void AutoScale();
     void AutoScaleX();
     void AutoScaleY();

@@ -63,10 +63,13 @@ void DrawWhiteZoneDiagram(CWhiteZoneSet& set, QPainter& p, int left, int top, in
     const QFontMetrics fm(font);
     const int L = fm.lineSpacing();
     const int W = fm.averageCharWidth();
-    const int pl = print ? left + 5 * W : left + 3 * W;
+    // The plot leaves room for the tick labels ("0.40") left of it and below it,
+    // in whichever font, so that none is cut at the edge.
+    const int labelW = fm.horizontalAdvance(QStringLiteral("0.00"));
+    const int pl = left + std::max(print ? 5 * W : 3 * W, labelW + W / 5 + 1);
     const int pr = right - 2 * W;
     const int pt = print ? top + 3 * L : top + L;
-    const int pb = print ? bottom - 3 * L : bottom - L;
+    const int pb = bottom - std::max(print ? 3 * L : L, L / 8 + fm.height() + 1);
     const int pw = pr - pl;
     const int ph = pb - pt;
 

@@ -1,6 +1,9 @@
 // The demo instrument shipped in the program directory loads without a single
-// message and gives a coherent instrument: 1024 pixels on 380 to 780 nm, flat
-// response, neutral photometer factors, the head's four filter segments.
+// message and gives a coherent instrument: 1024 pixels on 380 to 780 nm, the
+// response of the demo white LED, neutral photometer factors, the head's four
+// filter segments.
+#include <algorithm>
+
 #include "OptionFiles.h"
 #include "fixture.h"
 
@@ -30,8 +33,10 @@ TEST_F(EngFilesTest, ShippedDemoInstrumentLoadsSilently) {
     EXPECT_EQ(eng->m_nPixNum, 1024);
     EXPECT_NEAR(eng->m_dPixWL[0], 380, 1e-3);
     EXPECT_NEAR(eng->m_dPixWL[1023], 780, 1e-2);
-    EXPECT_FLOAT_EQ(eng->m_fCal[0], 1);
-    EXPECT_FLOAT_EQ(eng->m_fCal[4000], 1);
+    // The response peaks at the blue chip near 450 nm.
+    const float* top = std::max_element(eng->m_fCal, eng->m_fCal + 4001);
+    EXPECT_GT(*top, 0.0f);
+    EXPECT_NEAR(380.0 + 0.1 * double(top - eng->m_fCal), 450.0, 3.0);
     EXPECT_FLOAT_EQ(eng->m_fCalWL1, 380);
     EXPECT_FLOAT_EQ(eng->m_fCalWL2, 780);
     EXPECT_FLOAT_EQ(eng->m_fFluxK[0], 1);

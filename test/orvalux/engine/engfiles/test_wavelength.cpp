@@ -34,7 +34,9 @@ TEST_F(EngFilesTest, WavelengthFileSearchOrder) {
         e->m_iAnglePos = c.angle;
         e->LoadWavecor();
         EXPECT_EQ(e->m_bUseWLCor, c.useTable) << c.name;
-        if (!c.useTable) EXPECT_EQ(e->m_strWavecorName, c.name);
+        if (!c.useTable) {
+            EXPECT_EQ(e->m_strWavecorName, c.name);
+        }
         EXPECT_TRUE(messages.empty()) << c.name;
     }
 }
@@ -82,7 +84,7 @@ TEST_F(EngFilesTest, TablesOutsideTheScaleLimitsAreRefused) {
     for (int i = 1; i <= 101; ++i) many += std::to_string(300 + i) + " " + std::to_string(i * 10) + "\n";
     const char* bad[] = {"WLCOR\nPixN=1024\n400 100\n-1 -1\n", "WLCOR\nPixN=5000\n400 100\n500 200\n",
                          "WLCOR\nPixN=0\n400 100\n500 200\n", "WLCOR\n"};
-    for (const std::string text : {many, std::string(bad[0]), std::string(bad[1]), std::string(bad[2]), std::string(bad[3])}) {
+    for (const std::string& text : {many, std::string(bad[0]), std::string(bad[1]), std::string(bad[2]), std::string(bad[3])}) {
         Write("cal/C2.dat", text);
         EXPECT_EQ(eng->ReadWLCorTable(dir + "cal/C2.dat"), 0);
         EXPECT_EQ(eng->m_bUseWLCor, 0);

@@ -1,5 +1,5 @@
 // The spectrum computation: known light through the simulated spectrometer,
-// the shipped demonstration sequence, and the computation's edge cases.
+// the demonstration sequence, and the computation's edge cases.
 #include <cstdio>
 #include <numeric>
 
@@ -81,10 +81,10 @@ protected:
     }
 };
 
-TEST_F(ComputeTest, IlluminantAThroughTheFlatDemoResponse) {
+TEST_F(ComputeTest, IlluminantAThroughAFlatResponse) {
     SeeIlluminantA([](double) { return 1.0; });
-    // The shipped response is flat.
-    ASSERT_EQ(eng->ReadStdLampFile(dir + "cal/Li_Stad_FULL2.cal"), 1);
+    Write("cal/Flat.cal", ResponseFile([](double) { return 1.0; }));
+    ASSERT_EQ(eng->ReadStdLampFile(dir + "cal/Flat.cal"), 1);
     ExpectIlluminantA(RunSequence());
 }
 
@@ -98,12 +98,17 @@ TEST_F(ComputeTest, IlluminantAThroughAHumpedResponseWithItsCalibration) {
 TEST_F(ComputeTest, HumpedResponseWithoutItsCalibrationIsVisiblyWrong) {
     // The check above is not met by accident: the flat calibration misses A.
     SeeIlluminantA(HumpResponse);
-    ASSERT_EQ(eng->ReadStdLampFile(dir + "cal/Li_Stad_FULL2.cal"), 1);
+    Write("cal/Flat.cal", ResponseFile([](double) { return 1.0; }));
+    ASSERT_EQ(eng->ReadStdLampFile(dir + "cal/Flat.cal"), 1);
     const CSpecData rec = RunSequence();
     EXPECT_GT(std::abs(rec.m_fx - 0.4476) + std::abs(rec.m_fy - 0.4074), 0.01);
 }
 
-TEST_F(ComputeTest, DemoSequenceFromTheShippedDirectoryGivesTheDemoNumbers) {
+// The demo sequence of the shipped instrument through a flat response in place
+// of the shipped one, so that every number follows from the counts alone (the
+// shipped demo calibration is the integration test's).
+TEST_F(ComputeTest, DemoSequenceThroughAFlatResponseGivesTheDemoNumbers) {
+    Write("cal/Li_Stad_FULL2.cal", ResponseFile([](double) { return 1.0; }));
     ASSERT_EQ(eng->ReadSetDat(dir + "cal/set.dat"), 1);
     g_bDemo = true;
     ASSERT_EQ(eng->OpenSpectrometer(), 1);

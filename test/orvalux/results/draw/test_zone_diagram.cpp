@@ -50,6 +50,19 @@ TEST(ZoneDiagram, ScreenAndPrintDrawZonesPointAndClass) {
         DrawWhiteZoneDiagram(set, p, 0, 0, 640, 480, 3, 0);
     }
     SaveShot(screen, "zone_diagram_screen.png");
+    // The tick labels ("0.40") lie whole inside the rectangle given: drawn into
+    // the middle of a larger picture, nothing lands outside it.
+    QImage wide(840, 680, QImage::Format_RGB32);
+    wide.fill(QColor(0, 158, 255));
+    {
+        QPainter p(&wide);
+        DrawWhiteZoneDiagram(set, p, 100, 100, 740, 580, 3, 0);
+    }
+    int outside = 0;
+    for (int y = 0; y < wide.height(); ++y)
+        for (int x = 0; x < wide.width(); ++x)
+            if ((x < 100 || x >= 740 || y < 100 || y >= 580) && (wide.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF) ++outside;
+    EXPECT_EQ(outside, 0) << "text drawn past the rectangle";
     EXPECT_GT(CountColour(screen, qRgb(0, 255, 255)), 100) << "highlighted zone";
     EXPECT_GT(CountColour(screen, qRgb(255, 0, 0)), 10) << "current point";
     EXPECT_GT(CountColour(screen, qRgb(255, 255, 255)), 500) << "frame, zones and texts";

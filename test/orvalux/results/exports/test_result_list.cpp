@@ -82,7 +82,7 @@ TEST_F(ResultListTest, ColumnsFollowOptionsListTypeAndLampKind) {
     Titles t = ColumnTitles(rl);
     Titles expect{"SN.", "E(lx)", "Scotopic", "S/P", "Ee(W/m2)", "x,y", "u',v'", "Tc(K)", "dC", "  Ip", "Ld(nm)",
                   "Pur(%)", "Lp(nm)", "FWHM(nm)", "Red Ratio(%)", "Ra", "CRI"};
-    for (int k = 1; k <= 15; ++k) expect.push_back("R" + std::to_string(k));
+    for (int k = 1; k <= 15; ++k) expect.push_back(platform::FormatC("R%d", k));
     for (const char* s : {"SDCM", "I(A)", "U(V)", "P(W)", "PF", "Fmol(umol/m2/s)", "Fluorescence and blue light ratio",
                           "Fluorescent efficiency", "Color Correct Info."})
         expect.push_back(s);
