@@ -98,7 +98,9 @@ void RvzFrameSim::Answer(const std::vector<uint8_t>& frame) {
     const std::vector<uint8_t> data(frame.begin() + 7, frame.end() - 3);
     if (replyDelayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(replyDelayMs.load()));
     if (fault == Fault::Silent) return;
-    const std::vector<uint8_t> ack = {fault == Fault::Refuse ? uint8_t{0xAA} : kAck};
+    // A refused command changes nothing.
+    const bool refuse = fault == Fault::Refuse;
+    const std::vector<uint8_t> ack = {refuse ? uint8_t{0xAA} : kAck};
     std::vector<uint8_t> reply;
     switch (command) {
         case 0x11: {
@@ -108,11 +110,11 @@ void RvzFrameSim::Answer(const std::vector<uint8_t>& frame) {
         }
         case 0x12: reply = {static_cast<uint8_t>(m_output ? 1 : 0), static_cast<uint8_t>(m_remote ? 1 : 0)}; break;
         case 0x13:
-            if (!data.empty()) m_remote = data[0] == 1;
+            if (!data.empty() && !refuse) m_remote = data[0] == 1;
             reply = ack;
             break;
         case 0x14:
-            if (!data.empty()) m_output = data[0] == 0x00;
+            if (!data.empty() && !refuse) m_output = data[0] == 0x00;
             reply = ack;
             break;
         case 0x17: {
@@ -130,7 +132,7 @@ void RvzFrameSim::Answer(const std::vector<uint8_t>& frame) {
             break;
         }
         case 0x21:
-            if (data.size() == 1 + kSlotBytes) {
+            if (data.size() == 1 + kSlotBytes && !refuse) {
                 std::lock_guard<std::mutex> l(m_mutex);
                 std::memcpy(m_slots[data[0] % 3].data(), data.data() + 1, kSlotBytes);
             }
