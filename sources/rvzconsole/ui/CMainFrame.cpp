@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QStatusBar>
+#include <QThread>
 #include <QTimer>
 
 #include "CAboutDlg.h"
@@ -126,6 +127,13 @@ void CMainFrame::OnAppAbout() {
     });
     dlg.exec();
     m_pAbout = nullptr;
+}
+
+void CMainFrame::StopView() {
+    while (!m_pView->RequestClose()) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
 }
 
 void CMainFrame::closeEvent(QCloseEvent* e) {

@@ -31,6 +31,10 @@ public:
     void OnLook(int look);  // any id 205..219; others take the office 2007 look
     void OnAppAbout();
     void OnUpdateInfo();
+    // Ends the view's threads (the source leaving remote control) while events
+    // go on, so that a thread waiting for a message box gets its answer; for
+    // an end that did not come through closing the window.
+    void StopView();
     // The About box that is open now (tests read it), or null.
     QDialog* AboutBox() const { return m_pAbout; }
 

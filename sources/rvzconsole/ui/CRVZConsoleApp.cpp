@@ -43,6 +43,7 @@ bool CRVZConsoleApp::InitInstance() {
 }
 
 int CRVZConsoleApp::ExitInstance(int code) {
+    if (m_pFrame) m_pFrame->StopView();
     m_pFrame.reset();
     return code;
 }

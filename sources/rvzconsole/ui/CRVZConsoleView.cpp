@@ -108,7 +108,11 @@ CRVZConsoleView::CRVZConsoleView(ViewContext ctx, QWidget* parent) : QWidget(par
 }
 
 CRVZConsoleView::~CRVZConsoleView() {
-    m_control.reset();  // its threads end before the form they report to goes
+    // The threads end before the form they report to goes; the frame that is
+    // going too hears nothing more from this form. (The program stops them
+    // with events running before it gets here: see CMainFrame::StopView.)
+    blockSignals(true);
+    m_control.reset();
     while (m_busy > 0) {
         QApplication::restoreOverrideCursor();
         --m_busy;

@@ -64,65 +64,46 @@ DisplayValues ZeroDisplay() {
 LimitFailure ValidateLimits(int kind, const Parameter& f, const ModelSetup& setup) {
     if (kind != kKindLetterFull && kind != kKindFramed) return {};
     const DeviceLimits& t = kind == kKindLetterFull ? setup.letter : setup.framed;
-    using platform::FormatC;
-    if (!Within(f.m_fFrequenceLow, t.fMin, t.fMax))
-        return {FormatC(Text("请合理设置频率下限值,应在%.0f-%.0fHz之间！",
-                             "Please set the lower frequency limit within %.0f-%.0fHz!")
-                            .c_str(),
-                        t.fMin, t.fMax),
-                ids::kFrequenceLow};
-    if (!Within(f.m_fFrequenceUpper, f.m_fFrequenceLow, t.fMax))
-        return {FormatC(Text("请合理设置频率上限值,应在%.0fHz-%.0fHz之间！",
-                             "Please set the upper frequency limit within %.0fHz-%.0fHz!")
-                            .c_str(),
-                        f.m_fFrequenceLow, t.fMax),
-                ids::kFrequenceUpper};
-    if (!Within(f.m_fVoltageLow, t.uMin, t.uMax))
-        return {FormatC(Text("请合理设置电压下限值,应在%.0fV-%.0fV之间！",
-                             "Please set the lower voltage limit within %.0fV-%.0fV!")
-                            .c_str(),
-                        t.uMin, t.uMax),
-                ids::kVoltageLow};
-    if (!Within(f.m_fVoltageUpper, f.m_fVoltageLow, t.uMax))
-        return {FormatC(Text("请合理设置电压上限值,应在%.0fV-%.0fV之间！",
-                             "Please set the upper voltage limit within %.0fV-%.0fV!")
-                            .c_str(),
-                        f.m_fVoltageLow, t.uMax),
-                ids::kVoltageUpper};
-    if (f.m_iRangeU == 0) {
-        if (!Within(f.m_fAlarmCurrent, t.iMin150, t.iMax150))
-            return {FormatC(Text("0-150V 报警电流应该在 %.1fA－%.1fA 之间！",
-                                 "0-150V: the alarm current must lie within %.1fA-%.1fA!")
-                                .c_str(),
-                            t.iMin150, t.iMax150),
-                    ids::kAlarmCurrent};
-    } else if (!Within(f.m_fAlarmCurrent, t.iMin300, t.iMax300)) {
-        return {FormatC(Text("0-300V 报警电流应该在 %.1fA－%.1fA 之间！",
-                             "0-300V: the alarm current must lie within %.1fA-%.1fA!")
-                            .c_str(),
-                        t.iMin300, t.iMax300),
-                ids::kAlarmCurrent};
-    }
-    if (!Within(f.m_fAlarmPower, t.pMin, t.pMax))
-        return {FormatC(Text("报警功率应在 %.0fW－%.0fW 之间！", "The alarm power must lie within %.0fW-%.0fW!").c_str(),
-                        t.pMin, t.pMax),
-                ids::kAlarmPower};
-    if (kind == kKindLetterFull && f.m_bOuterISample && !Within(f.m_fOuterIFactor, t.kMin, t.kMax))
-        return {FormatC(Text("外电流系数应在 %.2f-%.2f 之间！", "The external current factor must lie within %.2f-%.2f!")
-                            .c_str(),
-                        t.kMin, t.kMax),
-                ids::kOuterIFactor};
-    if (f.m_iRangeU == 0) {
-        if (!(f.m_fOutputVoltage <= 150))
-            return {Text("输出电压超过量程!", "The output voltage exceeds the range!"), ids::kOutputVoltage};
-        if (kind == kKindFramed && !(f.m_fVoltageUpper <= 150))
-            return {Text("0-150档电压上限应小于150V！", "In the 0-150V range the upper voltage limit must stay below 150V!"),
-                    ids::kVoltageUpper};
-    }
-    if (!Within(f.m_fOutputFrequence, f.m_fFrequenceLow, f.m_fFrequenceUpper))
-        return {Text("输出频率应在保护范围内!", "The output frequency must lie within the limits!"), ids::kOutputFrequence};
-    if (!Within(f.m_fOutputVoltage, f.m_fVoltageLow, f.m_fVoltageUpper))
-        return {Text("输出电压应在保护范围内!", "The output voltage must lie within the limits!"), ids::kOutputVoltage};
+    const bool range150 = f.m_iRangeU == 0;
+    // A value, the range it must lie in (bounds included), the message with
+    // the two numbers it names, and the control that takes the focus; in the
+    // order the checks run. A check that does not apply has no message.
+    struct Check {
+        bool applies;
+        float value, low, high;
+        const char *zh, *en;
+        float a, b;
+        int focus;
+    };
+    const Check checks[] = {
+        {true, f.m_fFrequenceLow, t.fMin, t.fMax, "请合理设置频率下限值,应在%.0f-%.0fHz之间！",
+         "Please set the lower frequency limit within %.0f-%.0fHz!", t.fMin, t.fMax, ids::kFrequenceLow},
+        {true, f.m_fFrequenceUpper, f.m_fFrequenceLow, t.fMax, "请合理设置频率上限值,应在%.0fHz-%.0fHz之间！",
+         "Please set the upper frequency limit within %.0fHz-%.0fHz!", f.m_fFrequenceLow, t.fMax, ids::kFrequenceUpper},
+        {true, f.m_fVoltageLow, t.uMin, t.uMax, "请合理设置电压下限值,应在%.0fV-%.0fV之间！",
+         "Please set the lower voltage limit within %.0fV-%.0fV!", t.uMin, t.uMax, ids::kVoltageLow},
+        {true, f.m_fVoltageUpper, f.m_fVoltageLow, t.uMax, "请合理设置电压上限值,应在%.0fV-%.0fV之间！",
+         "Please set the upper voltage limit within %.0fV-%.0fV!", f.m_fVoltageLow, t.uMax, ids::kVoltageUpper},
+        {range150, f.m_fAlarmCurrent, t.iMin150, t.iMax150, "0-150V 报警电流应该在 %.1fA－%.1fA 之间！",
+         "0-150V: the alarm current must lie within %.1fA-%.1fA!", t.iMin150, t.iMax150, ids::kAlarmCurrent},
+        {!range150, f.m_fAlarmCurrent, t.iMin300, t.iMax300, "0-300V 报警电流应该在 %.1fA－%.1fA 之间！",
+         "0-300V: the alarm current must lie within %.1fA-%.1fA!", t.iMin300, t.iMax300, ids::kAlarmCurrent},
+        {true, f.m_fAlarmPower, t.pMin, t.pMax, "报警功率应在 %.0fW－%.0fW 之间！",
+         "The alarm power must lie within %.0fW-%.0fW!", t.pMin, t.pMax, ids::kAlarmPower},
+        {kind == kKindLetterFull && f.m_bOuterISample, f.m_fOuterIFactor, t.kMin, t.kMax, "外电流系数应在 %.2f-%.2f 之间！",
+         "The external current factor must lie within %.2f-%.2f!", t.kMin, t.kMax, ids::kOuterIFactor},
+        {range150, f.m_fOutputVoltage, -INFINITY, 150, "输出电压超过量程!", "The output voltage exceeds the range!", 0, 0,
+         ids::kOutputVoltage},
+        {range150 && kind == kKindFramed, f.m_fVoltageUpper, -INFINITY, 150, "0-150档电压上限应小于150V！",
+         "In the 0-150V range the upper voltage limit must stay below 150V!", 0, 0, ids::kVoltageUpper},
+        {true, f.m_fOutputFrequence, f.m_fFrequenceLow, f.m_fFrequenceUpper, "输出频率应在保护范围内!",
+         "The output frequency must lie within the limits!", 0, 0, ids::kOutputFrequence},
+        {true, f.m_fOutputVoltage, f.m_fVoltageLow, f.m_fVoltageUpper, "输出电压应在保护范围内!",
+         "The output voltage must lie within the limits!", 0, 0, ids::kOutputVoltage},
+    };
+    for (const Check& c : checks)
+        if (c.applies && !Within(c.value, c.low, c.high))
+            return {platform::FormatC(Text(c.zh, c.en).c_str(), c.a, c.b), c.focus};
     return {};
 }
 

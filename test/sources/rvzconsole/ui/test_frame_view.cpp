@@ -119,25 +119,22 @@ TEST_F(ConsoleUiTest, LooksAreAppliedCheckedAndKept) {
 
 TEST_F(ConsoleUiTest, AboutShowsTheInstrumentVersion) {
     CMainFrame& f = Open("RVZ1010M");  // read whatever the kind
+    // Opens the box and gives back what its version line says once the read is over.
+    auto aboutLine = [&f] {
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            auto* box = static_cast<CAboutDlg*>(f.AboutBox());
+            Until([&] { return box->VersionLabel()->text().size() > 5; });
+            shown = box->VersionLabel()->text();
+            box->accept();
+        });
+        f.OnAppAbout();
+        return shown;
+    };
     dev.SetVersion("2.07");
-    QString shown;
-    QTimer::singleShot(0, [&] {
-        auto* box = static_cast<CAboutDlg*>(f.AboutBox());
-        Until([&] { return box->VersionLabel()->text().size() > 5; });
-        shown = box->VersionLabel()->text();
-        box->accept();
-    });
-    f.OnAppAbout();
-    EXPECT_EQ(shown, "仪器版本：2.07");
+    EXPECT_EQ(aboutLine(), "仪器版本：2.07");
     dev.fault = Fault::Silent;
-    QTimer::singleShot(0, [&] {
-        auto* box = static_cast<CAboutDlg*>(f.AboutBox());
-        Until([&] { return box->VersionLabel()->text().size() > 5; });
-        shown = box->VersionLabel()->text();
-        box->accept();
-    });
-    f.OnAppAbout();
-    EXPECT_EQ(shown, "仪器版本：未知");
+    EXPECT_EQ(aboutLine(), "仪器版本：未知");
 }
 
 TEST_F(ConsoleUiTest, FrameScreenshots) {
