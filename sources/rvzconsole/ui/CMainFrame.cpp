@@ -56,6 +56,14 @@ CMainFrame::CMainFrame(platform::Profile& profile, ViewContext view, const std::
     m_pInfo->setMinimumWidth(60);
     m_pInfo->setAlignment(Qt::AlignCenter);
     statusBar()->addPermanentWidget(m_pInfo);
+    // The lock-key panes: Qt cannot read the keys' state, so they stay greyed
+    // as they are while a key is off.
+    for (const char* pane : {"CAP", "NUM", "SCRL"}) {
+        auto* l = new QLabel(pane, this);
+        l->setObjectName(pane);
+        l->setEnabled(false);
+        statusBar()->addPermanentWidget(l);
+    }
     statusBar()->showMessage(T("就绪", "Ready"));
     OnLook(m_nLook);
 

@@ -9,19 +9,21 @@ CFramedLink::CFramedLink() {
     m_port.baud = rvzframe::kBaud;
 }
 
+// Settings wait for a running exchange without limit: they come from the
+// user-interface thread before the threads start, or from tests.
 void CFramedLink::SetPort(const std::string& port, int baud) {
-    std::lock_guard<std::timed_mutex> lock(m_busy);
+    LinkLock::Hold hold(m_busy, 1 << 30);
     m_port.name = port;
     m_port.baud = baud;
 }
 
 std::string CFramedLink::PortName() {
-    std::lock_guard<std::timed_mutex> lock(m_busy);
+    LinkLock::Hold hold(m_busy, 1 << 30);
     return m_port.name;
 }
 
 void CFramedLink::SetTimeScale(double scale) {
-    std::lock_guard<std::timed_mutex> lock(m_busy);
+    LinkLock::Hold hold(m_busy, 1 << 30);
     m_serial.SetTimeScale(scale);
 }
 

@@ -7,12 +7,11 @@
 // threads call these operations.
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <cstdint>
-#include <mutex>
 #include <string>
 
 #include "Serial.h"
+#include "rvzconsole/LinkLock.h"
 #include "rvzconsole/Parameter.h"
 #include "rvzframe/RvzFrame.h"
 
@@ -33,13 +32,13 @@ public:
     // Runs one exchange under the link's lock; 0 when the lock did not come in time.
     template <class F>
     int Locked(F&& exchange) {
-        std::unique_lock<std::timed_mutex> lock(m_busy, std::defer_lock);
-        if (!lock.try_lock_for(std::chrono::milliseconds(m_busyWaitMs.load()))) return 0;
+        LinkLock::Hold hold(m_busy, m_busyWaitMs.load());
+        if (!hold) return 0;
         return exchange(m_serial, m_port) == rvzframe::Status::Ok ? 1 : 0;
     }
 
 private:
-    std::timed_mutex m_busy;
+    LinkLock m_busy;
     Serial m_serial{Serial::ConsoleForm()};
     rvzframe::Port m_port;  // under m_busy
     std::atomic<int> m_busyWaitMs{5000};
