@@ -209,6 +209,7 @@ TEST_F(ControlTest, ThePollShowsTheFramedMeasurementAndZerosWhenStopped) {
     // A failed measurement leaves the displays as they were.
     dev.fault = Fault::LongData;
     dev.SetMeasurement({1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0});
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // a pass already under way ends
     const int before = ui.Refreshes();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(ui.Refreshes(), before);
@@ -309,6 +310,7 @@ TEST_F(ControlTest, AnExchangeWaitsForTheLinkAndGivesUpWhenItStaysBusy) {
 TEST_F(ControlTest, LetterFullKindSetsStartsAndSkipsAReadingAfterAFrequencyChange) {
     ConsoleTiming t = Quiet();
     t.pollMs = 20;
+    t.frequencyChangeMs = 1000;
     auto c = Make("RVZ1020", t);
     Parameter form = Form();
     form.m_fAlarmCurrent = 18.4f;  // within the RVZ1020's table
@@ -337,7 +339,7 @@ TEST_F(ControlTest, LetterFullKindSetsStartsAndSkipsAReadingAfterAFrequencyChang
     EXPECT_EQ(letter.Last().m_fOutputFrequence, 55.0f);
     EXPECT_EQ(ui.Shown(kFrequency), 55.0);
     letter.SetReading({221, 7.0f, 900, 0.8f, '0'});
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
     EXPECT_EQ(ui.Shown(kCurrent), 12.5);
     ASSERT_TRUE(WaitFor([&] { return ui.Shown(kCurrent) == 7.0; }));
 
