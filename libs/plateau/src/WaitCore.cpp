@@ -7,6 +7,7 @@
 #include "platform/message.h"
 #include "platform/path.h"
 #include "platform/profile.h"
+#include "platform/profilekeys.h"
 #include "platform/textfile.h"
 
 namespace plateau {
@@ -17,34 +18,17 @@ platform::Profile LibraryProfile() { return platform::Profile::ForIniFile("Plate
 }  // namespace
 
 // One key table for loading and saving; the defaults are the struct's own.
-constexpr struct {
-    const char* key;
-    float WaitSettings::*value;
-} kFloatKeys[] = {
-    {"m_fPreTimeMin", &WaitSettings::m_fPreTimeMin},
-    {"m_fIntervalSec", &WaitSettings::m_fIntervalSec},
-    {"m_fOkTimeMin", &WaitSettings::m_fOkTimeMin},
-    {"m_fLimitChange", &WaitSettings::m_fLimitChange},
-};
-constexpr struct {
-    const char* key;
-    int WaitSettings::*value;
-} kIntKeys[] = {
-    {"m_iType", &WaitSettings::m_iType},
-    {"m_iDefP", &WaitSettings::m_iDefP},
+const platform::ProfileKey<WaitSettings> kKeys[] = {
+    {"m_fPreTimeMin", &WaitSettings::m_fPreTimeMin}, {"m_fIntervalSec", &WaitSettings::m_fIntervalSec},
+    {"m_fOkTimeMin", &WaitSettings::m_fOkTimeMin},   {"m_fLimitChange", &WaitSettings::m_fLimitChange},
+    {"m_iType", &WaitSettings::m_iType},             {"m_iDefP", &WaitSettings::m_iDefP},
 };
 
-void WaitSettings::Load() {
-    const platform::Profile p = LibraryProfile();
-    const WaitSettings defaults;
-    for (const auto& k : kFloatKeys) this->*k.value = float(p.GetFloat(kSection, k.key, defaults.*k.value));
-    for (const auto& k : kIntKeys) this->*k.value = p.GetInt(kSection, k.key, defaults.*k.value);
-}
+void WaitSettings::Load() { platform::LoadKeys<WaitSettings>(LibraryProfile(), kSection, kKeys, *this, WaitSettings{}); }
 
 void WaitSettings::Save() const {
     platform::Profile p = LibraryProfile();
-    for (const auto& k : kFloatKeys) p.WriteFloat(kSection, k.key, this->*k.value, "%g");
-    for (const auto& k : kIntKeys) p.WriteInt(kSection, k.key, this->*k.value);
+    platform::SaveKeys<WaitSettings>(p, kSection, kKeys, *this);
 }
 
 void StopSignal::Request() {

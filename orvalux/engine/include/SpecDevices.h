@@ -2,8 +2,8 @@
 // The spectrometer wrappers of the engine: the "VRN3000_V2" device over its
 // maker's library, the "VRN3000_V3" device over the USB library or the RS-232
 // link, and the maker's own head over OrvaBus. Every operation returns 1 for
-// success and 0 for failure, and returns synthetic data at once in
-// demonstration mode.
+// success and 0 for failure. In demonstration mode the engine drives the demo
+// device (DemoSpec.h) in their place, behind the same interface.
 //
 // The two outside spectrometer libraries are loaded at run time, from the
 // program directory first and then by the system's search path:
@@ -68,16 +68,38 @@ using SleepFunction = std::function<void(int ms)>;
 void SetDeviceSleep(SleepFunction sleep);  // empty: the real sleep
 void DeviceSleep(int ms);
 
+// ---- the device interface ----------------------------------------------------
+
+// One raw spectrum as the engine asks a device for it.
+struct SampleRequest {
+    float time = 0;  // ms
+    int average = 1;
+    int trigger = 0;
+    int multiFilter = 0;
+};
+
+// A spectrometer as the engine drives it: opened once, then sampled.
+class CSpecDevice {
+public:
+    virtual ~CSpecDevice() = default;
+    // Fills the pixel count and the full scale of the device.
+    virtual int Open(int* pixels, int* fullScale) = 0;
+    // One raw spectrum, the mean of request.average scans, into data; the
+    // saturated flag is set by a device that reports saturation.
+    virtual int Sample(const SampleRequest& request, float* data, int* saturated) = 0;
+};
+
 // ---- wrappers ------------------------------------------------------------------
 
-class CFastSpecV2 {
+class CFastSpecV2 : public CSpecDevice {
 public:
     CFastSpecV2() = default;
-    virtual ~CFastSpecV2();
+    ~CFastSpecV2() override;
     CFastSpecV2(const CFastSpecV2&) = delete;
     CFastSpecV2& operator=(const CFastSpecV2&) = delete;
 
-    int Open(int* pixels, int* fullScale);
+    int Open(int* pixels, int* fullScale) override;
+    int Sample(const SampleRequest& request, float* data, int* saturated) override;
     int Sample(int time, int average, float* data, int trigger);
     int SetTrigger(int on);
     int IsScanReady();
@@ -92,16 +114,17 @@ private:
     As161Api m_api;
 };
 
-class CFastSpecV3 {
+class CFastSpecV3 : public CSpecDevice {
 public:
     static constexpr int kMaxAverage = 100;  // reads the USB path can hold
 
     CFastSpecV3() = default;
-    virtual ~CFastSpecV3();
+    ~CFastSpecV3() override;
     CFastSpecV3(const CFastSpecV3&) = delete;
     CFastSpecV3& operator=(const CFastSpecV3&) = delete;
 
-    int Open(int* pixels, int* fullScale);
+    int Open(int* pixels, int* fullScale) override;
+    int Sample(const SampleRequest& request, float* data, int* saturated) override;
     int Sample(int time, int average, float* data, int trigger);
 
     int m_bUSB = 1;
@@ -113,23 +136,29 @@ private:
     BwtekApi m_api;
 };
 
-class COrvaHead {
+// The head, with its filter wheel, photometer, serial probe, temperature
+// sensor and cooler. The engine reaches it through CSpecEngine::Head().
+class COrvaHead : public CSpecDevice {
 public:
     explicit COrvaHead(CSpecEngine* engine);
-    virtual ~COrvaHead() = default;
+    ~COrvaHead() override = default;
     COrvaHead(const COrvaHead&) = delete;
     COrvaHead& operator=(const COrvaHead&) = delete;
 
-    int Open(int* pixels, int* fullScale);
-    int Sample(int ccdMode, int mode, int sensIndex, float time, float* data, int trigger, int* saturated);
+    int Open(int* pixels, int* fullScale) override;
+    // The engine's sample: the sensitivity level of its BIN MODE and BIN, then
+    // the multi-filter sampling of SampleColor.
+    int Sample(const SampleRequest& request, float* data, int* saturated) override;
+    // One scan of the head.
+    virtual int Sample(int ccdMode, int mode, int sensIndex, float time, float* data, int trigger, int* saturated);
     int SampleColor(int ccdMode, int mode, int sensIndex, float time, int average, float* data, int trigger,
                     int* saturated, int multiFilter);
-    int SeleColor(int position, int home);
-    int SamplePH(int range, float* value);
-    int TestTemperature(int sensorType, int count, float* temperature, int* ad);
+    virtual int SeleColor(int position, int home);
+    virtual int SamplePH(int range, float* value);
+    virtual int TestTemperature(int sensorType, int count, float* temperature, int* ad);
     float ConvertTemperature(int code, int ad);
-    int SetCool(int on);
-    int ProbeSerial(float* value);
+    virtual int SetCool(int on);
+    virtual int ProbeSerial(float* value);
     int WriteSN(const std::string& number, int baud);
     int ReadSN(std::string* number);
 
@@ -138,8 +167,10 @@ public:
     // The port of the serial photometer probe.
     std::string m_strProbeCom = "COM1";
 
-private:
+protected:
     int LightFilter() const;
+
+private:
     int ScanInto(int ccdMode, int mode, int sensIndex, float time, int average, int trigger, int* saturated,
                  float* sum, int n, int scanNo, bool progress);
     CSpecEngine* m_pEngine;

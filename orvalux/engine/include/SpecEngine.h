@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "DemoSpec.h"
 #include "EngineGlobals.h"
 #include "FluxLampSelfCalData.h"
 #include "Reflectance.h"
@@ -265,6 +266,13 @@ public:
     CFastSpecV2 m_SpecV2;
     CFastSpecV3 m_SpecV3;
     COrvaHead m_Head{this};
+    CDemoSpec m_Demo{this};  // stands in for the device of the type text in demo mode
+    // The device of m_strSpecType, or the demo device standing in for it in
+    // demo mode; null for a type text that names none of the four.
+    CSpecDevice* Spectrometer();
+    // The head whose wheel, photometer, probe, temperature sensor and cooler
+    // the engine uses: m_Head, or the demo device in demo mode.
+    COrvaHead& Head();
     int OpenSpectrometer();
     int SampleDevice(float time, int average, int trigger, int* saturated, int multiFilter);
     int SamplePhRange(int range, float* value);

@@ -89,7 +89,7 @@ int CSpecEngine::AutoIntTime(float* time, int maxTime, int unused, float start) 
         *time = 10;
         return 1;
     }
-    if (m_strSpecType == "ORVA2000_V1_USB" && !m_Head.SeleColor(LightFilter(), 0)) return 0;
+    if (m_strSpecType == "ORVA2000_V1_USB" && !Head().SeleColor(LightFilter(), 0)) return 0;
 
     float T = start != 0 ? start : 100.0f;
     if (m_iBin != 0 && T < m_fIntTimeMin) T = m_fIntTimeMin;
@@ -163,20 +163,20 @@ int CSpecEngine::SampleDark(float time, int average) {
     std::vector<float> saved(m_fAD, m_fAD + kMaxPix);
     // Only the head has a filter wheel to close.
     const bool moveWheel = !m_bDarkNoFilter && m_strSpecType == "ORVA2000_V1_USB";
-    if (moveWheel) m_Head.SeleColor(0, 0);
+    if (moveWheel) Head().SeleColor(0, 0);
     const int savedMode = m_iMode;
     m_iMode = 0;
     const int r = SampleDevice(time, average, 0, &m_bOverflow, 0);
     if (!r) {
         m_iMode = savedMode;
-        if (moveWheel) m_Head.SeleColor(LightFilter(), 0);
+        if (moveWheel) Head().SeleColor(LightFilter(), 0);
         std::copy(saved.begin(), saved.end(), m_fAD);
         return 0;
     }
     std::copy(m_fAD, m_fAD + kMaxPix, m_fDark);
     RepairBadPixels(*this, m_fDark);
     std::copy(saved.begin(), saved.end(), m_fAD);
-    if (moveWheel) m_Head.SeleColor(LightFilter(), 0);
+    if (moveWheel) Head().SeleColor(LightFilter(), 0);
     m_iMode = savedMode;
     DeviceSleep(100);
     m_fDarkTime = time;

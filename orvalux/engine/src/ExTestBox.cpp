@@ -5,6 +5,7 @@
 
 #include "Supplies.h"
 #include "platform/profile.h"
+#include "platform/profilekeys.h"
 #include "platform/textfile.h"
 
 namespace {
@@ -19,35 +20,31 @@ int ExTestBoxSettings::IsValid() const {
            secs(m_fDelay) && m_iMaxSNNum >= 2 && m_iMaxSNNum <= 65536 && !m_strExTestBoxCom.empty();
 }
 
+namespace {
+const platform::ProfileKey<ExTestBoxSettings> kKeys[] = {
+    {"m_iTestSigType", &ExTestBoxSettings::m_iTestSigType},
+    {"m_strExTestBoxCom", &ExTestBoxSettings::m_strExTestBoxCom},
+    {"m_iFailOutDef", &ExTestBoxSettings::m_iFailOutDef},
+    {"m_iFailOutDef2", &ExTestBoxSettings::m_iFailOutDef2},
+    {"m_iPassOutDef", &ExTestBoxSettings::m_iPassOutDef},
+    {"m_iPassOutDef2", &ExTestBoxSettings::m_iPassOutDef2},
+    {"m_fDelayFail", &ExTestBoxSettings::m_fDelayFail},
+    {"m_fDelayPass", &ExTestBoxSettings::m_fDelayPass},
+    {"m_fDelay", &ExTestBoxSettings::m_fDelay},
+    {"m_iMaxSNNum", &ExTestBoxSettings::m_iMaxSNNum},
+};
+}  // namespace
+
 void ExTestBoxSettings::Load(const std::string& profilePath) {
-    platform::Profile p(profilePath);
-    ExTestBoxSettings d;
-    m_iTestSigType = p.GetInt(kSection, "m_iTestSigType", d.m_iTestSigType);
-    m_strExTestBoxCom = p.GetString(kSection, "m_strExTestBoxCom", d.m_strExTestBoxCom);
-    m_iFailOutDef = p.GetInt(kSection, "m_iFailOutDef", d.m_iFailOutDef);
-    m_iFailOutDef2 = p.GetInt(kSection, "m_iFailOutDef2", d.m_iFailOutDef2);
-    m_iPassOutDef = p.GetInt(kSection, "m_iPassOutDef", d.m_iPassOutDef);
-    m_iPassOutDef2 = p.GetInt(kSection, "m_iPassOutDef2", d.m_iPassOutDef2);
-    m_fDelayFail = static_cast<float>(p.GetFloat(kSection, "m_fDelayFail", 3.0));
-    m_fDelayPass = static_cast<float>(p.GetFloat(kSection, "m_fDelayPass", 3.0));
-    m_fDelay = static_cast<float>(p.GetFloat(kSection, "m_fDelay", 0.0));
-    m_iMaxSNNum = p.GetInt(kSection, "m_iMaxSNNum", d.m_iMaxSNNum);
+    const ExTestBoxSettings d;
+    platform::LoadKeys<ExTestBoxSettings>(platform::Profile(profilePath), kSection, kKeys, *this, d);
     // Values edited out of range fall back to the defaults as a whole.
     if (!IsValid()) *this = d;
 }
 
 void ExTestBoxSettings::Save(const std::string& profilePath) const {
     platform::Profile p(profilePath);
-    p.WriteInt(kSection, "m_iTestSigType", m_iTestSigType);
-    p.WriteString(kSection, "m_strExTestBoxCom", m_strExTestBoxCom);
-    p.WriteInt(kSection, "m_iFailOutDef", m_iFailOutDef);
-    p.WriteInt(kSection, "m_iFailOutDef2", m_iFailOutDef2);
-    p.WriteInt(kSection, "m_iPassOutDef", m_iPassOutDef);
-    p.WriteInt(kSection, "m_iPassOutDef2", m_iPassOutDef2);
-    p.WriteFloat(kSection, "m_fDelayFail", m_fDelayFail, "%g");
-    p.WriteFloat(kSection, "m_fDelayPass", m_fDelayPass, "%g");
-    p.WriteFloat(kSection, "m_fDelay", m_fDelay, "%g");
-    p.WriteInt(kSection, "m_iMaxSNNum", m_iMaxSNNum);
+    platform::SaveKeys<ExTestBoxSettings>(p, kSection, kKeys, *this);
 }
 
 CExTestBox::CExTestBox(platform::EventSink events) : m_events(std::move(events)), m_serial(Serial::FullForm()) {}

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <thread>
 #include <vector>
 
@@ -89,7 +88,6 @@ CFastSpecV2::~CFastSpecV2() = default;  // the library keeps its device until th
 int CFastSpecV2::Open(int* pixels, int* fullScale) {
     *pixels = 2048;
     *fullScale = 65536;
-    if (g_bDemo) return 1;
     if (!m_hLib) {
         m_hLib = LoadVendorLibrary("libAS161.so");
         Bind(m_hLib, "AS161_Init", m_api.Init);
@@ -123,10 +121,7 @@ int CFastSpecV2::Open(int* pixels, int* fullScale) {
 
 int CFastSpecV2::SetTrigger(int on) { return m_api.SetTrigger ? m_api.SetTrigger(on) : -1; }
 
-int CFastSpecV2::IsScanReady() {
-    if (g_bDemo) return 1;
-    return m_api.PollScan && m_api.PollScan() > 0;
-}
+int CFastSpecV2::IsScanReady() { return m_api.PollScan && m_api.PollScan() > 0; }
 
 int CFastSpecV2::ReadScope(float* data) {
     if (!m_api.GetScopeData) return 0;
@@ -136,8 +131,11 @@ int CFastSpecV2::ReadScope(float* data) {
     return 1;
 }
 
+int CFastSpecV2::Sample(const SampleRequest& r, float* data, int*) {
+    return Sample(int(r.time), r.average, data, r.trigger);
+}
+
 int CFastSpecV2::Sample(int time, int average, float* data, int trigger) {
-    if (g_bDemo) return 1;
     if (!m_api.Measure) return 0;
     const bool triggered = trigger == 1;
     if (triggered) SetTrigger(1);
@@ -176,7 +174,6 @@ int CFastSpecV3::LoadUsbLibrary() {
 int CFastSpecV3::Open(int* pixels, int* fullScale) {
     *pixels = 2048;
     *fullScale = 65536;
-    if (g_bDemo) return 1;
     if (m_bUSB) {
         if (!LoadUsbLibrary()) return 0;
         int param = 20;
@@ -185,8 +182,11 @@ int CFastSpecV3::Open(int* pixels, int* fullScale) {
     return g_SerialSpec.Open(m_strCom, 115200) == 1 ? 1 : 0;
 }
 
+int CFastSpecV3::Sample(const SampleRequest& r, float* data, int*) {
+    return Sample(int(r.time), r.average, data, r.trigger);
+}
+
 int CFastSpecV3::Sample(int time, int average, float* data, int trigger) {
-    if (g_bDemo) return 1;
     if (!m_bUSB) return g_SerialSpec.Sample(time, average, data);
     // The library's reads are held for averaging: more than it can hold is refused.
     if (average < 1 || average > kMaxAverage) return 0;
@@ -209,11 +209,6 @@ COrvaHead::COrvaHead(CSpecEngine* engine) : m_pEngine(engine) { g_iOrvaFilter = 
 int COrvaHead::LightFilter() const { return m_pEngine->LightFilter(); }
 
 int COrvaHead::Open(int* pixels, int* fullScale) {
-    if (g_bDemo) {
-        *pixels = m_nPixNum = 1024;
-        *fullScale = 65536;
-        return 1;
-    }
     const OrvaBusApi& bus = OrvaBus();
     if (bus.GetType) bus.GetType(fullScale, pixels, g_bEnglish);
     if (g_iCommMode == 0 && bus.GetDriverVer) {
@@ -225,6 +220,17 @@ int COrvaHead::Open(int* pixels, int* fullScale) {
     SeleColor(1, 1);
     SeleColor(LightFilter(), 0);
     return 1;
+}
+
+int COrvaHead::Sample(const SampleRequest& r, float* data, int* saturated) {
+    // A head with one sensitivity level measures at it whatever level is set.
+    static const int kIndex[4][4] = {{3, -1, -1, -1}, {3, 1, -1, -1}, {3, 1, 0, -1}, {3, 2, 1, 0}};
+    const CSpecEngine& e = *m_pEngine;
+    if (e.m_iBinMode < 1 || e.m_iBinMode > 4) return 0;
+    if (e.m_iBinMode > 1 && (e.m_iBin < 0 || e.m_iBin >= e.m_iBinMode)) return 0;
+    const int index = e.m_iBinMode == 1 ? 3 : kIndex[e.m_iBinMode - 1][e.m_iBin];
+    if (index < 0) return 0;
+    return SampleColor(e.m_iCCDMode, e.m_iMode, index, r.time, r.average, data, r.trigger, saturated, r.multiFilter);
 }
 
 int COrvaHead::Sample(int ccdMode, int mode, int sensIndex, float time, float* data, int trigger, int* saturated) {
@@ -249,16 +255,9 @@ int COrvaHead::ScanInto(int ccdMode, int mode, int sensIndex, float time, int av
                 Status(g_bEnglish ? platform::FormatC("Testing %d...", a + 1)
                                   : platform::FormatC("正在快速测试 %d[%.0fms]...", a + 1, time));
         }
-        if (g_bDemo) {
-            for (int i = 0; i < n; ++i) {
-                const double v = time * 1000.0 * std::sin(0.3 * M_PI * i / std::max(n - 1, 1)) + 10000.0;
-                scan[size_t(i)] = float(std::min(v, 65535.0));
-            }
-        } else {
-            int sat = 0;
-            if (!Sample(ccdMode, mode, sensIndex, time, scan.data(), trigger, &sat)) return 0;
-            if (sat) *saturated = 1;
-        }
+        int sat = 0;
+        if (!Sample(ccdMode, mode, sensIndex, time, scan.data(), trigger, &sat)) return 0;
+        if (sat) *saturated = 1;
         for (int i = 0; i < n; ++i) sum[i] += scan[size_t(i)];
     }
     return 1;
@@ -345,7 +344,6 @@ int COrvaHead::SampleColor(int ccdMode, int mode, int sensIndex, float time, int
 }
 
 int COrvaHead::SeleColor(int position, int home) {
-    if (g_bDemo) return 1;
     if (position == g_iOrvaFilter && home == 0) return 1;
     const OrvaBusApi& bus = OrvaBus();
     if (!bus.SeleColor) return 0;
@@ -368,16 +366,11 @@ int COrvaHead::SeleColor(int position, int home) {
 }
 
 int COrvaHead::SamplePH(int range, float* value) {
-    if (g_bDemo) {
-        *value = 0;
-        return 1;
-    }
     const OrvaBusApi& bus = OrvaBus();
     return bus.SamplePH ? bus.SamplePH(range, value, 0) : 0;
 }
 
 int COrvaHead::TestTemperature(int sensorType, int count, float* temperature, int* ad) {
-    if (g_bDemo) return 1;
     const OrvaBusApi& bus = OrvaBus();
     if (!bus.TestTMP) return 0;
     const int code = sensorType >= 0 && sensorType <= 3 ? sensorType + 1 : 4;
@@ -457,18 +450,11 @@ float COrvaHead::ConvertTemperature(int code, int ad) {
 }
 
 int COrvaHead::SetCool(int on) {
-    if (g_bDemo) return 1;
     const OrvaBusApi& bus = OrvaBus();
     return bus.SetCool ? bus.SetCool(on) : 0;
 }
 
 int COrvaHead::ProbeSerial(float* value) {
-    if (g_bDemo) {
-        DeviceSleep(500);
-        std::srand(unsigned(std::time(nullptr)));
-        *value = float(100.0 + (std::rand() % 32768) * 0.006103702);
-        return 1;
-    }
     Serial port(Serial::PlainForm());
     SerialHandle h = kInvalidSerialHandle;
     if (!port.Open(h, m_strProbeCom, 2400)) return 0;
@@ -511,24 +497,33 @@ int CSpecEngine::FirstPixelAt(double wl, bool noneGivesMinus) const {
     return noneGivesMinus ? -1 : 0;
 }
 
+CSpecDevice* CSpecEngine::Spectrometer() {
+    const bool head = m_strSpecType == "ORVA2000_V1_USB";
+    const bool v3 = m_strSpecType == "VRN3000_V3_USB" || m_strSpecType == "VRN3000_V3_RS232";
+    if (!head && !v3 && m_strSpecType != "VRN3000_V2") return nullptr;
+    if (g_bDemo) {
+        m_Demo.StandIn(head);
+        return &m_Demo;
+    }
+    return head ? static_cast<CSpecDevice*>(&m_Head) : v3 ? static_cast<CSpecDevice*>(&m_SpecV3) : &m_SpecV2;
+}
+
+COrvaHead& CSpecEngine::Head() { return g_bDemo ? m_Demo : m_Head; }
+
 int CSpecEngine::OpenSpectrometer() {
-    int result = 0;
-    int pixels = m_nPixNum, fullScale = m_iMaxAD;
-    if (m_strSpecType == "VRN3000_V2") {
-        result = m_SpecV2.Open(&pixels, &fullScale);
-    } else if (m_strSpecType == "VRN3000_V3_USB") {
+    if (m_strSpecType == "VRN3000_V3_USB") {
         m_SpecV3.m_bUSB = 1;
-        result = m_SpecV3.Open(&pixels, &fullScale);
     } else if (m_strSpecType == "VRN3000_V3_RS232") {
         m_SpecV3.m_bUSB = 0;
         m_SpecV3.m_strCom = m_strSpecCom;
-        result = m_SpecV3.Open(&pixels, &fullScale);
-    } else if (m_strSpecType == "ORVA2000_V1_USB") {
-        result = m_Head.Open(&pixels, &fullScale);
-    } else {
+    }
+    CSpecDevice* device = Spectrometer();
+    if (!device) {
         ReadDarkDat();
         return 0;
     }
+    int pixels = m_nPixNum, fullScale = m_iMaxAD;
+    const int result = device->Open(&pixels, &fullScale);
     m_nPixNum = std::clamp(pixels, 1, kMaxPix);
     m_iMaxAD = fullScale;
     ReadDarkDat();
@@ -537,29 +532,21 @@ int CSpecEngine::OpenSpectrometer() {
 
 int CSpecEngine::SampleDevice(float time, int average, int trigger, int* saturated, int multiFilter) {
     *saturated = 0;
-    if (m_strSpecType == "VRN3000_V2") return m_SpecV2.Sample(int(time), average, m_fAD, trigger);
-    if (m_strSpecType == "VRN3000_V3_USB" || m_strSpecType == "VRN3000_V3_RS232")
-        return m_SpecV3.Sample(int(time), average, m_fAD, trigger);
-    if (m_strSpecType != "ORVA2000_V1_USB") return 0;
-    // A head with one sensitivity level measures at it whatever level is set.
-    static const int kIndex[4][4] = {{3, -1, -1, -1}, {3, 1, -1, -1}, {3, 1, 0, -1}, {3, 2, 1, 0}};
-    if (m_iBinMode < 1 || m_iBinMode > 4) return 0;
-    if (m_iBinMode > 1 && (m_iBin < 0 || m_iBin >= m_iBinMode)) return 0;
-    const int index = m_iBinMode == 1 ? 3 : kIndex[m_iBinMode - 1][m_iBin];
-    if (index < 0) return 0;
-    return m_Head.SampleColor(m_iCCDMode, m_iMode, index, time, average, m_fAD, trigger, saturated, multiFilter);
+    CSpecDevice* device = Spectrometer();
+    return device ? device->Sample({time, average, trigger, multiFilter}, m_fAD, saturated) : 0;
 }
 
 int CSpecEngine::SamplePhRange(int range, float* value) {
+    COrvaHead& head = Head();
     if (m_bPhProbe) {
-        const int r = m_Head.ProbeSerial(value);
+        const int r = head.ProbeSerial(value);
         g_iPhRange = range;
         return r;
     }
-    int r = m_Head.SamplePH(range, value);
+    int r = head.SamplePH(range, value);
     if (g_iPhRange != g_iPhRangeLast) {
         DeviceSleep(300);
-        r = m_Head.SamplePH(range, value);
+        r = head.SamplePH(range, value);
         g_iPhRangeLast = range;
     }
     g_iPhRange = range;
@@ -616,12 +603,11 @@ int CSpecEngine::SamplePhAutoRange(float* ad, float* value) {
 }
 
 int CSpecEngine::TestTemperature(int sensorType, int count, float* temperature, int* ad) {
-    if (g_bDemo) return 1;
-    return m_Head.TestTemperature(sensorType, count, temperature, ad);
+    return Head().TestTemperature(sensorType, count, temperature, ad);
 }
 
 int CSpecEngine::SetCooler(int on) {
-    if (!g_bDemo && !m_Head.SetCool(on)) {
+    if (!Head().SetCool(on)) {
         m_bCoolOn = 1;
         return 0;
     }

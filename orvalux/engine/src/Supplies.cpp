@@ -13,6 +13,7 @@
 #include "platform/message.h"
 #include "platform/path.h"
 #include "platform/profile.h"
+#include "platform/profilekeys.h"
 #include "platform/textfile.h"
 #include "hlx/Hlx.h"
 #include "keithley/Keithley.h"
@@ -308,22 +309,22 @@ void CZJPanel::SetPauses(int demoReadMs, int demoSetMs, int resetMs) {
     if (resetMs >= 0) m_iResetMs = resetMs;
 }
 
+namespace {
+// The panel's profile keys, for loading and saving alike (saved in this order).
+const platform::ProfileKey<CZJPanel> kZjKeys[] = {
+    {"COM", &CZJPanel::m_strCom},       {"SetVol", &CZJPanel::m_fVoltage, "%f"}, {"SetCurr", &CZJPanel::m_fCurrent, "%f"},
+    {"SeleUI", &CZJPanel::m_iSeleUI}, {"TypeZJ", &CZJPanel::m_iTypeZJ},
+};
+}  // namespace
+
 void CZJPanel::LoadSettings(const std::string& profilePath) {
-    platform::Profile p(profilePath);
-    m_strCom = p.GetString("ZJ", "COM", "COM1");
-    m_iTypeZJ = p.GetInt("ZJ", "TypeZJ", 1);
-    m_fVoltage = static_cast<float>(p.GetFloat("ZJ", "SetVol", 1.0));
-    m_fCurrent = static_cast<float>(p.GetFloat("ZJ", "SetCurr", 0.1));
-    m_iSeleUI = p.GetInt("ZJ", "SeleUI", 0);
+    const CZJPanel defaults;
+    platform::LoadKeys<CZJPanel>(platform::Profile(profilePath), "ZJ", kZjKeys, *this, defaults);
 }
 
 void CZJPanel::SaveSettings(const std::string& profilePath) const {
     platform::Profile p(profilePath);
-    p.WriteString("ZJ", "COM", m_strCom);
-    p.WriteFloat("ZJ", "SetVol", m_fVoltage, "%f");
-    p.WriteFloat("ZJ", "SetCurr", m_fCurrent, "%f");
-    p.WriteInt("ZJ", "SeleUI", m_iSeleUI);
-    p.WriteInt("ZJ", "TypeZJ", m_iTypeZJ);
+    platform::SaveKeys<CZJPanel>(p, "ZJ", kZjKeys, *this);
 }
 
 int CZJPanel::ReadRange() {

@@ -20,6 +20,35 @@
 
 namespace results_archive {
 
+// The refusals of the archive readers (platform::ArchiveReader::Refuse) that
+// the opening operation tells the user about; the readers themselves show
+// nothing.
+enum Refusal : int {
+    kRefusedNoListTag = 1,  // the file does not even begin with a text: another kind of file, silently
+    kRefusedListTag,        // "The file isn't Orvalux files"
+    kRefusedRecordTag,      // "Can not open this file!" and the tag
+    kRefusedLevelTag,       // "Can not open file!" and the tag
+};
+
+// Shows the message of the reader's refusal, if it has one with a message.
+inline void TellRefusal(const platform::ArchiveReader& ar) {
+    const std::string& tag = ar.RefusedTag();
+    switch (ar.Refusal()) {
+    case kRefusedListTag:
+        platform::ShowMessage2(g_bEnglish, "该文件非Orvalux文件", "The file isn't Orvalux files", platform::MsgButtons::Ok,
+                               platform::MsgIcon::Info);
+        break;
+    case kRefusedRecordTag:
+        platform::ShowMessage2(g_bEnglish, "打开文件类型错误!\n" + tag, "Can not open this file!\n" + tag,
+                               platform::MsgButtons::Ok, platform::MsgIcon::Error);
+        break;
+    case kRefusedLevelTag:
+        platform::ShowMessage2(g_bEnglish, "不能打开该类型文件!\n" + tag, "Can not open file!\n" + tag);
+        break;
+    default: break;
+    }
+}
+
 // Writes the object's archive to `path`; false when the file cannot be written
 // (the previous file then stays).
 template <class T>

@@ -5,11 +5,10 @@
 #include "SpecData.h"
 
 #include "ColorStandard.h"
-#include "AppGlobals.h"
 #include "NumHelpers.h"
+#include "ObjectArchive.h"
 
 #include <platform/archive.h>
-#include <platform/message.h>
 
 #include <algorithm>
 #include <bit>
@@ -125,9 +124,9 @@ bool CSpecData::Serialize(platform::ArchiveReader& ar) {
     if (!ar.Ok()) return false;
     const int v = RecordVersion(tag);
     if (v < 0) {
-        platform::ShowMessage2(g_bEnglish, "打开文件类型错误!\n" + tag, "Can not open this file!\n" + tag,
-                               platform::MsgButtons::Ok, platform::MsgIcon::Error);
-        ar.Fail();  // nothing after an unknown layout can be read as data
+        // Nothing after an unknown layout can be read as data; the opening
+        // operation tells the user.
+        ar.Refuse(results_archive::kRefusedRecordTag, tag);
         return false;
     }
     m_bElecValid = ar.ReadInt32();

@@ -13,6 +13,8 @@ enum class RunFileStatus {
 };
 
 // Reads the whole file; on anything but Ok the list is left exactly as it was.
+// A refused tag (of the list, a record or the level table) is told to the user
+// here, from the reader's refusal; the readers themselves show nothing.
 RunFileStatus LoadRunFile(const std::string& path, CSpecDataList& list);
 // Writes through a temporary file and a rename: a failed save keeps the old file.
 // A missing folder is a failed save.

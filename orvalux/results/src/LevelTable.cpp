@@ -171,8 +171,7 @@ bool CLevelTable::Serialize(platform::ArchiveReader& ar) {
     const std::string tag = ar.ReadString();
     if (!ar.Ok()) return false;
     if (tag != kTableTag) {
-        platform::ShowMessage2(g_bEnglish, "不能打开该类型文件!\n" + tag, "Can not open file!\n" + tag);
-        ar.Fail();
+        ar.Refuse(kRefusedLevelTag, tag);  // the opening operation tells the user
         return false;
     }
     return ReadObjects(ar, kMinLimitBytes, m_arLimit);
@@ -184,7 +183,9 @@ int CLevelTable::Load(const std::string& path) {
         g_strLevel = platform::ProgramDir() + kDefaultLevelFile;
         return 0;
     }
-    return Serialize(ar) ? 1 : 0;
+    if (Serialize(ar)) return 1;
+    TellRefusal(ar);
+    return 0;
 }
 
 int CLevelTable::Save(const std::string& path) const { return SaveObjectFile(*this, path) ? 1 : 0; }

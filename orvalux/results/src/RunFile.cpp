@@ -10,11 +10,11 @@ RunFileStatus LoadRunFile(const std::string& path, CSpecDataList& list) {
     platform::ArchiveReader ar;
     if (!ar.LoadFromFile(platform::ResolvePath(path))) return RunFileStatus::CannotOpen;
     if (list.Serialize(ar)) return RunFileStatus::Ok;
-    // Tell a file of another kind from a damaged run file.
-    platform::ArchiveReader probe;
-    probe.LoadFromFile(platform::ResolvePath(path));
-    const std::string tag = probe.ReadString();
-    return (tag == "KMR410_A" || tag == "KMR410_B") ? RunFileStatus::Damaged : RunFileStatus::NotRunFile;
+    results_archive::TellRefusal(ar);
+    const int refusal = ar.Refusal();
+    return refusal == results_archive::kRefusedListTag || refusal == results_archive::kRefusedNoListTag
+               ? RunFileStatus::NotRunFile
+               : RunFileStatus::Damaged;
 }
 
 bool SaveRunFile(const std::string& path, const CSpecDataList& list) {
@@ -32,7 +32,10 @@ int LoadLesFile(const std::string& path, CSpecData& data) {
     if (!ar.LoadFromFile(platform::ResolvePath(path))) return 0;
     CSpecData tmp;
     tmp.Reset();
-    if (!tmp.Serialize(ar) || !ar.Ok()) return 0;
+    if (!tmp.Serialize(ar) || !ar.Ok()) {
+        results_archive::TellRefusal(ar);
+        return 0;
+    }
     data = tmp;
     return 1;
 }

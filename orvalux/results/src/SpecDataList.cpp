@@ -1,9 +1,9 @@
 #include "SpecDataList.h"
 
 #include "GradingGlobals.h"
+#include "ObjectArchive.h"
 
 #include <platform/archive.h>
-#include <platform/message.h>
 
 namespace {
 
@@ -53,11 +53,8 @@ void CSpecDataList::Serialize(platform::ArchiveWriter& ar) const {
 
 bool CSpecDataList::Serialize(platform::ArchiveReader& ar) {
     const std::string tag = ar.ReadString();
-    if (!ar.Ok()) return false;
-    if (tag != kListTagA && tag != kListTagB) {
-        platform::ShowMessage2(g_bEnglish, "该文件非Orvalux文件", "The file isn't Orvalux files", platform::MsgButtons::Ok,
-                               platform::MsgIcon::Info);
-        ar.Fail();
+    if (!ar.Ok() || (tag != kListTagA && tag != kListTagB)) {
+        ar.Refuse(ar.Ok() ? results_archive::kRefusedListTag : results_archive::kRefusedNoListTag, tag);
         return false;
     }
     const int32_t type = ar.ReadInt32();

@@ -1,4 +1,5 @@
 #include "platform/profile.h"
+#include "platform/profilekeys.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -125,4 +126,36 @@ TEST_F(ProfileTest, Utf8FileWithByteOrderMarkIsReadAsUtf8) {
     WriteBytes(dir / "u.ini", "\xEF\xBB\xBF[S]\nName=光谱\n");
     Profile p(dir / "u.ini");
     EXPECT_EQ(p.GetString("S", "Name", ""), "光谱");
+}
+
+namespace {
+struct KeyedSettings {
+    std::string port = "COM1";
+    int mode = 1;
+    float volts = 1.0f, amps = 0.1f;
+};
+const ProfileKey<KeyedSettings> kKeyedKeys[] = {
+    {"COM", &KeyedSettings::port}, {"SetVol", &KeyedSettings::volts, "%f"}, {"SetCurr", &KeyedSettings::amps}, {"Mode", &KeyedSettings::mode}};
+}  // namespace
+
+TEST_F(ProfileTest, OneKeyTableLoadsAndSavesASettingsStruct) {
+    Profile p(dir.path + "/keys.ini");
+    KeyedSettings s;
+    s.port = "COM4";
+    s.volts = 12.5f;
+    ASSERT_TRUE(SaveKeys<KeyedSettings>(p, "ZJ", kKeyedKeys, s));
+    EXPECT_EQ(p.GetString("ZJ", "SetVol", ""), "12.500000");  // each float in its own format
+    EXPECT_EQ(p.GetString("ZJ", "SetCurr", ""), "0.1");
+
+    KeyedSettings back;
+    back.mode = 9;
+    LoadKeys<KeyedSettings>(Profile(dir.path + "/keys.ini"), "ZJ", kKeyedKeys, back, KeyedSettings{});
+    EXPECT_EQ(back.port, "COM4");
+    EXPECT_EQ(back.volts, 12.5f);
+    EXPECT_EQ(back.mode, 1);  // saved as the struct had it
+
+    KeyedSettings fresh;
+    fresh.port = "changed";
+    LoadKeys<KeyedSettings>(Profile(dir.path + "/none.ini"), "ZJ", kKeyedKeys, fresh, KeyedSettings{});
+    EXPECT_EQ(fresh.port, "COM1");  // absent keys take the defaults
 }

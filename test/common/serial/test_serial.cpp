@@ -1,5 +1,5 @@
 // The serial-port class against a pseudo-terminal.
-#include "PtyPair.h"
+#include "PtyDevice.h"
 #include "Serial.h"
 
 #include <gtest/gtest.h>
@@ -24,14 +24,14 @@ long long MsSince(steady_clock::time_point t0) {
 // Answers an address byte with its complement, but only when the byte came
 // under mark parity; records what it saw.
 struct AddressedInstrument {
-    sim::PtyPair& pty;
+    sim::PtyDevice& pty;
     bool echoInstead = false;
     std::atomic<bool> stop{false};
     std::atomic<int> seenAddress{-1};
     std::atomic<bool> seenUnderMark{false};
     std::thread worker;
 
-    explicit AddressedInstrument(sim::PtyPair& p, bool echo = false) : pty(p), echoInstead(echo) {
+    explicit AddressedInstrument(sim::PtyDevice& p, bool echo = false) : pty(p), echoInstead(echo) {
         worker = std::thread([this] {
             while (!stop) {
                 int b = pty.ReadByte(20);
@@ -61,11 +61,10 @@ struct RecordingProgress : SerialProgress {
 }  // namespace
 
 TEST(Serial, OpensExclusivelyAndFreesThePortOnClose) {
-    sim::PtyPair pty;
-    ASSERT_TRUE(pty.Ok());
+    sim::PtyDevice pty;
     Serial port;
     SerialHandle h = kInvalidSerialHandle, h2 = kInvalidSerialHandle;
-    ASSERT_EQ(port.Open(h, pty.SlavePath(), 115200), 1);
+    ASSERT_EQ(port.Open(h, pty.Path(), 115200), 1);
     EXPECT_EQ(pty.Baud(), 115200);
     EXPECT_TRUE(pty.NoParity());
     termios t{};
@@ -74,34 +73,34 @@ TEST(Serial, OpensExclusivelyAndFreesThePortOnClose) {
     EXPECT_FALSE(t.c_cflag & CSTOPB);
     EXPECT_FALSE(t.c_lflag & (ICANON | ECHO));
 
-    EXPECT_EQ(port.Open(h2, pty.SlavePath(), 9600), 0) << "a second open must be refused";
+    EXPECT_EQ(port.Open(h2, pty.Path(), 9600), 0) << "a second open must be refused";
     EXPECT_EQ(h2, kInvalidSerialHandle);
     EXPECT_EQ(port.Close(h), 1);
     EXPECT_EQ(h, kInvalidSerialHandle);
-    ASSERT_EQ(port.Open(h2, pty.SlavePath(), 9600), 1) << "the port must be free again after Close";
+    ASSERT_EQ(port.Open(h2, pty.Path(), 9600), 1) << "the port must be free again after Close";
     EXPECT_EQ(pty.Baud(), 9600);
     port.Close(h2);
 }
 
 TEST(Serial, RefusesWhatCannotBeOpened) {
-    sim::PtyPair pty;
+    sim::PtyDevice pty;
     Serial port;
     SerialHandle h = 5;
     EXPECT_EQ(port.Open(h, "/nonexistent/ttyX", 9600), 0);
     EXPECT_EQ(h, kInvalidSerialHandle);
-    EXPECT_EQ(port.Open(h, pty.SlavePath(), 12345), 0) << "a rate the port cannot take is refused";
+    EXPECT_EQ(port.Open(h, pty.Path(), 12345), 0) << "a rate the port cannot take is refused";
     EXPECT_EQ(port.Open(h, "/dev/null", 9600), 0) << "not a terminal";
     EXPECT_EQ(port.Open(h, "LPT1", 9600), 0);
     // Refused opens leave nothing held: the port still opens.
-    ASSERT_EQ(port.Open(h, pty.SlavePath(), 9600), 1);
+    ASSERT_EQ(port.Open(h, pty.Path(), 9600), 1);
     port.Close(h);
 }
 
 TEST(Serial, DriverFormOnlyTakesComNamesAndFailsWhileRefused) {
-    sim::PtyPair pty;
+    sim::PtyDevice pty;
     Serial port(Serial::DriverForm());
     SerialHandle h = kInvalidSerialHandle;
-    EXPECT_EQ(port.Open(h, pty.SlavePath(), 9600), 0);
+    EXPECT_EQ(port.Open(h, pty.Path(), 9600), 0);
     uint8_t b = 1;
     EXPECT_EQ(port.Output(h, &b, 1), 0);
     EXPECT_EQ(port.SetReadTime(h, 1, 1, 1), 0);
@@ -118,10 +117,10 @@ TEST(Serial, PortNamesResolve) {
 }
 
 TEST(Serial, InputTimesOutKeepingTheBytesThatCame) {
-    sim::PtyPair pty;
+    sim::PtyDevice pty;
     Serial port;
     SerialHandle h = kInvalidSerialHandle;
-    ASSERT_EQ(port.Open(h, pty.SlavePath(), 9600), 1);
+    ASSERT_EQ(port.Open(h, pty.Path(), 9600), 1);
     ASSERT_EQ(port.SetReadTime(h, 50, 2, 150), 1);
     const uint8_t two[] = {0x41, 0x42};
     pty.Write(two, 2);
@@ -138,10 +137,10 @@ TEST(Serial, InputTimesOutKeepingTheBytesThatCame) {
 }
 
 TEST(Serial, ReadTimeoutForms) {
-    sim::PtyPair pty;
+    sim::PtyDevice pty;
     Serial port;
     SerialHandle h = kInvalidSerialHandle;
-    ASSERT_EQ(port.Open(h, pty.SlavePath(), 9600), 1);
+    ASSERT_EQ(port.Open(h, pty.Path(), 9600), 1);
     uint8_t b = 0;
     // Interval "max" with no totals: return at once.
     ASSERT_EQ(port.SetReadTime(h, -1, 0, 0), 1);
@@ -162,7 +161,7 @@ TEST(Serial, ReadTimeoutForms) {
 }
 
 TEST(Serial, OutputWritesEveryByteAndCountZeroTouchesNothing) {
-    sim::PtyPair pty;
+    sim::PtyDevice pty;
     Serial port;
     SerialHandle h = kInvalidSerialHandle;
     EXPECT_EQ(port.Output(h, nullptr, 0), 1);
@@ -170,7 +169,7 @@ TEST(Serial, OutputWritesEveryByteAndCountZeroTouchesNothing) {
     EXPECT_EQ(port.Input(h, nullptr, -3), 1);
     uint8_t b = 0;
     EXPECT_EQ(port.Output(h, &b, 1), 0) << "closed handle";
-    ASSERT_EQ(port.Open(h, pty.SlavePath(), 9600), 1);
+    ASSERT_EQ(port.Open(h, pty.Path(), 9600), 1);
     const uint8_t data[] = {0x00, 0x0A, 0x0D, 0xFF, 0x11, 0x13};  // nothing is translated or eaten
     EXPECT_EQ(port.Output(h, data, 6), 1);
     EXPECT_EQ(pty.Read(6, 500), std::vector<uint8_t>(data, data + 6));
@@ -186,10 +185,10 @@ TEST(Serial, OutputWritesEveryByteAndCountZeroTouchesNothing) {
 }
 
 TEST(Serial, PurgeDiscardsPendingInput) {
-    sim::PtyPair pty;
+    sim::PtyDevice pty;
     Serial port(Serial::PlainForm());
     SerialHandle h = kInvalidSerialHandle;
-    ASSERT_EQ(port.Open(h, pty.SlavePath(), 9600), 1);
+    ASSERT_EQ(port.Open(h, pty.Path(), 9600), 1);
     const uint8_t junk[] = {1, 2, 3};
     pty.Write(junk, 3);
     std::this_thread::sleep_for(milliseconds(30));
@@ -203,10 +202,10 @@ TEST(Serial, PurgeDiscardsPendingInput) {
 }
 
 TEST(Serial, AddressHandshakeUnderMarkParityThenSpace) {
-    sim::PtyPair pty;
+    sim::PtyDevice pty;
     Serial port;
     SerialHandle h = kInvalidSerialHandle;
-    ASSERT_EQ(port.Open(h, pty.SlavePath(), 9600), 1);
+    ASSERT_EQ(port.Open(h, pty.Path(), 9600), 1);
     {
         AddressedInstrument dev(pty);
         EXPECT_EQ(port.SetAd(h, "68"), 1);
@@ -231,10 +230,10 @@ TEST(Serial, AddressTextsGiveTheLowBitsOfTheirWholeValue) {
 }
 
 TEST(Serial, HandshakeFailsOnAnEchoAndLeavesSpaceParity) {
-    sim::PtyPair pty;
+    sim::PtyDevice pty;
     Serial port;
     SerialHandle h = kInvalidSerialHandle;
-    ASSERT_EQ(port.Open(h, pty.SlavePath(), 9600), 1);
+    ASSERT_EQ(port.Open(h, pty.Path(), 9600), 1);
     {
         AddressedInstrument dev(pty, /*echo=*/true);
         EXPECT_EQ(port.SetAd(h, "09"), 0);
@@ -245,10 +244,10 @@ TEST(Serial, HandshakeFailsOnAnEchoAndLeavesSpaceParity) {
 }
 
 TEST(Serial, HeadHandshakeEndsAtNoParity) {
-    sim::PtyPair pty;
+    sim::PtyDevice pty;
     Serial port(Serial::PlainForm());
     SerialHandle h = kInvalidSerialHandle;
-    ASSERT_EQ(port.OpenPlain(h, pty.SlavePath(), 115200), 1);
+    ASSERT_EQ(port.OpenPlain(h, pty.Path(), 115200), 1);
     {
         AddressedInstrument dev(pty);
         EXPECT_EQ(port.SendAddress(h, 0x36), 1);
@@ -259,12 +258,12 @@ TEST(Serial, HeadHandshakeEndsAtNoParity) {
 }
 
 TEST(Serial, ProgressReportsEveryByteAndEndsAtZero) {
-    sim::PtyPair pty;
+    sim::PtyDevice pty;
     Serial port;
     RecordingProgress progress;
     port.SetProgress(&progress);
     SerialHandle h = kInvalidSerialHandle;
-    ASSERT_EQ(port.Open(h, pty.SlavePath(), 9600), 1);
+    ASSERT_EQ(port.Open(h, pty.Path(), 9600), 1);
     port.SetReadTime(h, 0, 0, 100);
     const uint8_t two[] = {7, 8};
     pty.Write(two, 2);
@@ -313,16 +312,16 @@ TEST(Serial, TextConversionsIgnoreTheUserLocale) {
 }
 
 TEST(Serial, ComNamesFollowThePortsSection) {
-    sim::PtyPair pty;
+    sim::PtyDevice pty;
     char dir[] = "/tmp/orva_serial_XXXXXX";
     ASSERT_NE(::mkdtemp(dir), nullptr);
     const std::string ini = std::string(dir) + "/Orvalux.ini";
     {
         std::ofstream f(ini);
-        f << "[Ports]\r\nCOM3=" << pty.SlavePath() << "\r\n";
+        f << "[Ports]\r\nCOM3=" << pty.Path() << "\r\n";
     }
     Serial::SetPortsProfile(ini);
-    EXPECT_EQ(Serial::DevicePath("COM3"), pty.SlavePath());
+    EXPECT_EQ(Serial::DevicePath("COM3"), pty.Path());
     EXPECT_EQ(Serial::DevicePath("COM4"), "/dev/ttyS3") << "a name without an entry keeps the default";
     Serial port;
     SerialHandle h = kInvalidSerialHandle;

@@ -12,7 +12,7 @@ using PlkRs232 = PlkSimTest;
 TEST_F(PlkRs232, InputPostsStartEachByteAndEnd) {
     LambdaDevice dev([](LambdaDevice& d, uint8_t b, Parity) {
         uint8_t reply[3] = {'a', 'b', 'c'};
-        d.Send(reply, b == 'q' ? 3 : 2);  // 'q' gets all three, anything else two
+        d.Write(reply, b == 'q' ? 3 : 2);  // 'q' gets all three, anything else two
     });
     PLK_HANDLE h = PLK_INVALID_HANDLE;
     ASSERT_EQ(plk_RS232_Open(&h, dev.Path(), 9600), 1);
@@ -63,7 +63,7 @@ TEST_F(PlkRs232, AddressHandshakeUsesMarkThenSpace) {
     LambdaDevice dev([](LambdaDevice& d, uint8_t b, Parity p) {
         if (p == Parity::Mark) {
             uint8_t r = static_cast<uint8_t>(~b);
-            d.Send(&r, 1);
+            d.Write(&r, 1);
         }
     });
     PLK_HANDLE h = PLK_INVALID_HANDLE;
@@ -86,7 +86,7 @@ TEST_F(PlkRs232, AddressHandshakeUsesMarkThenSpace) {
 }
 
 TEST_F(PlkRs232, HandshakeFailsOnTheAddressItselfAndLeavesSpace) {
-    LambdaDevice dev([](LambdaDevice& d, uint8_t b, Parity) { d.Send(&b, 1); });  // echoes, no complement
+    LambdaDevice dev([](LambdaDevice& d, uint8_t b, Parity) { d.Write(&b, 1); });  // echoes, no complement
     PLK_HANDLE h = PLK_INVALID_HANDLE;
     ASSERT_EQ(plk_RS232_Open(&h, dev.Path(), 9600), 1);
     EXPECT_EQ(plk_RS232_SetAd(&h, "09", 1), 0);

@@ -206,7 +206,7 @@ TEST_F(SupplyLibFail, ExportedSerialFunctions) {
     sim::LambdaDevice dev([](sim::LambdaDevice& d, uint8_t b, sim::Parity p) {
         if (p == sim::Parity::Mark) {
             uint8_t r = static_cast<uint8_t>(~b);
-            d.Send(&r, 1);
+            d.Write(&r, 1);
         }
     });
     SUPPLY_HANDLE h = -1;

@@ -55,6 +55,19 @@ public:
 
     bool Ok() const { return !m_failed; }
     void Fail() { m_failed = true; }
+    // A reader that meets a tag it does not take refuses the archive: the
+    // reader fails, and the first refusal is kept (a code of the caller's
+    // naming the object that refused, and the tag met) for the operation that
+    // tells the user, so nobody reads the file twice to learn what failed.
+    void Refuse(int code, std::string tag) {
+        if (m_refusal == 0) {
+            m_refusal = code;
+            m_refusedTag = std::move(tag);
+        }
+        m_failed = true;
+    }
+    int Refusal() const { return m_refusal; }  // 0 when nothing refused
+    const std::string& RefusedTag() const { return m_refusedTag; }
     size_t Position() const { return m_pos; }
     size_t Remaining() const { return m_failed ? 0 : m_data.size() - m_pos; }
     bool AtEnd() const { return m_pos >= m_data.size(); }
@@ -64,6 +77,8 @@ private:
     std::vector<uint8_t> m_data;
     size_t m_pos = 0;
     bool m_failed = false;
+    int m_refusal = 0;
+    std::string m_refusedTag;
 };
 
 }  // namespace platform

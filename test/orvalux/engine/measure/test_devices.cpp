@@ -7,7 +7,7 @@
 #include <map>
 #include <thread>
 
-#include "PtyPair.h"
+#include "PtyDevice.h"
 #include "measure_fixture.h"
 
 namespace {
@@ -213,14 +213,14 @@ TEST_F(DevicesTest, PreciseScanRunsTheSegmentsOfColorDat) {
 
 TEST_F(DevicesTest, DemoScanIsTheSyntheticCurve) {
     g_bDemo = true;
-    eng->m_Head.m_nPixNum = 1024;
+    eng->Head().m_nPixNum = 1024;
     std::vector<float> data(1024);
     int sat = 0;
-    ASSERT_EQ(eng->m_Head.SampleColor(128, 0, 3, 10, 2, data.data(), 0, &sat, 0), 1);
+    ASSERT_EQ(eng->Head().SampleColor(128, 0, 3, 10, 2, data.data(), 0, &sat, 0), 1);
     EXPECT_FLOAT_EQ(data[0], 10000.0f);
     EXPECT_NEAR(data[1023], 10000.0 + 10000.0 * std::sin(0.3 * M_PI), 0.01);
     EXPECT_TRUE(fake.samples.empty());
-    ASSERT_EQ(eng->m_Head.SampleColor(128, 0, 3, 100, 1, data.data(), 0, &sat, 0), 1);
+    ASSERT_EQ(eng->Head().SampleColor(128, 0, 3, 100, 1, data.data(), 0, &sat, 0), 1);
     EXPECT_EQ(data[1023], 65535.0f);
 }
 
@@ -355,9 +355,8 @@ TEST_F(DevicesTest, SerialProbeChecksTheReply) {
         {{'%', ' ', '1', '2', '3', '.', '4', '5'}, 0, 0},
     };
     for (const Case& c : cases) {
-        sim::PtyPair pty;
-        ASSERT_TRUE(pty.Ok());
-        eng->m_Head.m_strProbeCom = pty.SlavePath();
+        sim::PtyDevice pty;
+        eng->m_Head.m_strProbeCom = pty.Path();
         float value = 0;
         int r = -1;
         std::thread t([&] { r = eng->m_Head.ProbeSerial(&value); });
@@ -374,9 +373,9 @@ TEST_F(DevicesTest, SerialProbeChecksTheReply) {
 TEST_F(DevicesTest, DemoDeviceCallsAnswerWithoutTheHead) {
     g_bDemo = true;
     float v = -1;
-    EXPECT_EQ(eng->m_Head.SamplePH(2, &v), 1);
+    EXPECT_EQ(eng->Head().SamplePH(2, &v), 1);
     EXPECT_EQ(v, 0.0f);
-    EXPECT_EQ(eng->m_Head.ProbeSerial(&v), 1);
+    EXPECT_EQ(eng->Head().ProbeSerial(&v), 1);
     EXPECT_GE(v, 100.0f);
     EXPECT_LE(v, 300.0f);
     float t = -5;
@@ -385,4 +384,30 @@ TEST_F(DevicesTest, DemoDeviceCallsAnswerWithoutTheHead) {
     EXPECT_EQ(eng->SetCooler(0), 1);
     EXPECT_TRUE(fake.sele.empty());
     EXPECT_TRUE(fake.phRanges.empty());
+}
+
+// In demo mode the demo device stands in for whichever device the type names:
+// the head's size and synthetic scans, or the fast spectrometers' size with
+// the raw buffer left as it was; no device is touched.
+TEST_F(DevicesTest, DemoDeviceStandsInForEachType) {
+    g_bDemo = true;
+    eng->m_iBinMode = 1;
+    for (const char* type : kSpecTypes) {
+        SCOPED_TRACE(type);
+        eng->m_strSpecType = type;
+        eng->m_nPixNum = 7;
+        ASSERT_EQ(eng->OpenSpectrometer(), 1);
+        const bool head = std::string(type) == "ORVA2000_V1_USB";
+        EXPECT_EQ(eng->m_nPixNum, head ? 1024 : 2048);
+        EXPECT_EQ(eng->m_iMaxAD, 65536);
+        std::fill(eng->m_fAD, eng->m_fAD + kMaxPix, -1.0f);
+        int sat = -1;
+        ASSERT_EQ(eng->SampleDevice(10, 1, 0, &sat, 0), 1);
+        EXPECT_EQ(sat, 0);
+        EXPECT_FLOAT_EQ(eng->m_fAD[0], head ? 10000.0f : -1.0f);
+    }
+    EXPECT_TRUE(fake.sele.empty());
+    EXPECT_TRUE(fake.samples.empty());
+    eng->m_strSpecType = "NO SUCH TYPE";
+    EXPECT_EQ(eng->OpenSpectrometer(), 0);
 }

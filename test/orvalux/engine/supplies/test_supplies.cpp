@@ -37,15 +37,15 @@ TEST_F(SuppliesTest, HlxSendsItsFramesAfterTheAddressAndChecksTheComplement) {
 
     EXPECT_EQ(HlxSetVI("COM3", 1, 220.0f, 0.35f, 1), 1);
     EXPECT_EQ(hlx.Addresses(), std::vector<int>{68});
-    EXPECT_EQ(Bytes(hlx.Received()), std::string("\x44") + "S:1:220.0:0:00.35/");
+    EXPECT_EQ(Bytes(hlx.Bytes()), std::string("\x44") + "S:1:220.0:0:00.35/");
     EXPECT_EQ(hlx.Baud(), 2400);
 
-    hlx.ClearReceived();
+    hlx.ClearLog();
     EXPECT_EQ(HlxOutputOn("COM3", 1), 1);
     EXPECT_TRUE(hlx.outputOn());
     EXPECT_EQ(HlxOutputOff("COM3", 1), 1);
     EXPECT_FALSE(hlx.outputOn());
-    EXPECT_EQ(Bytes(hlx.Received()), "\x44O/\x44" "F/");
+    EXPECT_EQ(Bytes(hlx.Bytes()), "\x44O/\x44" "F/");
     EXPECT_EQ(hlx.Addresses(), (std::vector<int>{68, 68}));
     EXPECT_TRUE(env.Messages().empty());
 }
@@ -60,7 +60,7 @@ TEST_F(SuppliesTest, HlxFieldsThatDoNotFitAreRefusedNotCut) {
     sim::HlxSim hlx;
     env.MapPort("COM3", hlx.Path());
     EXPECT_EQ(HlxSetVI("COM3", 1, 1234.5f, 0.35f, 1), 0);
-    EXPECT_TRUE(hlx.Received().empty()) << "nothing may reach the source";
+    EXPECT_TRUE(hlx.Bytes().empty()) << "nothing may reach the source";
     EXPECT_EQ(env.Messages(), std::vector<std::string>{"HLX: Setting Error or Outputing...!"});
 }
 
@@ -134,10 +134,10 @@ TEST_F(SuppliesTest, ZjSetSendsModeByteAndFrameAndSucceedsAsZero) {
     env.MapPort("COM4", zj.Path());
     EXPECT_EQ(ZjSetVI("COM4", 0, 12.5f, 0.35f, 1), 0);
     EXPECT_EQ(zj.Addresses(), std::vector<int>{100});
-    EXPECT_EQ(Bytes(zj.Received()), "\x64U:12.500:0.3500/");
-    zj.ClearReceived();
+    EXPECT_EQ(Bytes(zj.Bytes()), "\x64U:12.500:0.3500/");
+    zj.ClearLog();
     EXPECT_EQ(ZjSetVI("COM4", 1, 3.0f, 1.25f, 1), 0);
-    EXPECT_EQ(Bytes(zj.Received()), "\x64I:3.0000:1.2500/");
+    EXPECT_EQ(Bytes(zj.Bytes()), "\x64I:3.0000:1.2500/");
     EXPECT_TRUE(env.Messages().empty());
 
     // The complement is what the driver checks: an echo of 'U' is a byte error.
@@ -179,7 +179,7 @@ TEST_F(SuppliesTest, ZjOffSendsResetAndReportsFailures) {
     env.MapPort("COM4", zj.Path());
     EXPECT_EQ(ZjOutputOff("COM4", 1), 1);
     EXPECT_TRUE(WaitFor([&] { return zj.resets == 1; }));
-    EXPECT_EQ(Bytes(zj.Received()), "\x64R");
+    EXPECT_EQ(Bytes(zj.Bytes()), "\x64R");
 
     env.MapPort("COM8", "/nonexistent/tty");
     EXPECT_EQ(ZjOutputOff("COM8", 1), 0);
@@ -315,19 +315,19 @@ TEST_F(SuppliesTest, ZjPanelReadsAndSetsWithAndWithoutHandshake) {
     EXPECT_FLOAT_EQ(i, 0.35f);
     EXPECT_EQ(vt, "12.500");
     EXPECT_EQ(it, "0.3500");
-    EXPECT_EQ(Bytes(zj.Received()), "\x64G");
+    EXPECT_EQ(Bytes(zj.Bytes()), "\x64G");
 
-    zj.ClearReceived();
+    zj.ClearLog();
     ASSERT_EQ(panel.SetUI("COM2", 0, "100", 1, 5.0f, 0.25f, &v, &i, &vt, &it), 0);
-    EXPECT_EQ(Bytes(zj.Received()), "I:5.0000:0.2500/") << "single mode: no handshake";
+    EXPECT_EQ(Bytes(zj.Bytes()), "I:5.0000:0.2500/") << "single mode: no handshake";
     EXPECT_TRUE(zj.Addresses().empty());
     EXPECT_FLOAT_EQ(v, 5.0f);
     EXPECT_EQ(it, "0.2500");
 
-    zj.ClearReceived();
+    zj.ClearLog();
     EXPECT_EQ(panel.ResetSupply("COM2", 0, "100"), 1);
     EXPECT_TRUE(WaitFor([&] { return zj.resets == 1; }));
-    EXPECT_EQ(Bytes(zj.Received()), "R");
+    EXPECT_EQ(Bytes(zj.Bytes()), "R");
 
     // Malformed read-back: a short reply is refused with its message.
     zj.SetReading("12.5");

@@ -76,7 +76,7 @@ TEST_F(EngineUiTest, ZjPanelRefusesOutOfRangeValuesAndSetsThroughTheWaitBox) {
     for (int english : {0, 1}) {
         env.english = english;
         env.ClearMessages();
-        zj.ClearReceived();
+        zj.ClearLog();
         CZJPowerDlg dlg(profile, env.Dir());
         dlg.Panel().SetPauses(0, 0, 0);
         dlg.PortCombo()->setCurrentText("COM2");
@@ -89,7 +89,7 @@ TEST_F(EngineUiTest, ZjPanelRefusesOutOfRangeValuesAndSetsThroughTheWaitBox) {
         EXPECT_EQ(dlg.VoltageEdit()->text(), "120.000");
         ASSERT_FALSE(env.Messages().empty());
         EXPECT_EQ(env.Messages().back(), english ? "Set Range Error!" : "设定输入范围错误,请修改!");
-        EXPECT_TRUE(zj.Received().empty());
+        EXPECT_TRUE(zj.Bytes().empty());
 
         // A set through the wait box; its screenshot is taken while it runs.
         dlg.VoltageEdit()->setText("12.5");

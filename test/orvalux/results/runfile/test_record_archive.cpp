@@ -1,4 +1,5 @@
 #include "ColorStandard.h"
+#include "ObjectArchive.h"
 #include "RunFile.h"
 #include "SpecData.h"
 #include "record_bytes.h"
@@ -118,4 +119,15 @@ TEST(RecordArchive, LesFileHoldsOneRecord) {
     WriteFileBytes(dir / "short.les", RecordBytes('O').substr(0, 100));
     EXPECT_EQ(LoadLesFile(dir / "short.les", back), 0);
     EXPECT_EQ(back.m_strModel, "kept");
+}
+
+TEST(RecordArchive, AnUnknownLayoutIsRefusedWithItsTagAndNoMessage) {
+    MessageRecorder rec;
+    platform::ArchiveReader ar = Reader(RecordBytes('P'));
+    CSpecData d;
+    EXPECT_FALSE(d.Serialize(ar));
+    EXPECT_FALSE(ar.Ok());
+    EXPECT_EQ(ar.Refusal(), results_archive::kRefusedRecordTag);
+    EXPECT_EQ(ar.RefusedTag(), "ORVA_2000_P");
+    EXPECT_TRUE(rec.texts.empty()) << "the operation that opened the file tells the user";
 }

@@ -1,0 +1,262 @@
+#include "CLMView.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDate>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QResizeEvent>
+#include <algorithm>
+#include <array>
+#include <utility>
+#include <vector>
+
+#include "CChartStatic.h"
+#include "CJudgeBasisDlg.h"
+#include "CPlotDisplay.h"
+#include "CTestInfoDlg.h"
+#include "TalvexUi.h"
+#include "talvex/LMDoc.h"
+#include "talvex/NumberFormat.h"
+#include "talvex/TalvexGlobals.h"
+
+namespace talvex {
+namespace {
+
+constexpr int kBand = 110;  // the band above the plot that keeps switches and readings
+
+// Channels and axes of the plot: title, colour and value axis of each.
+struct ChannelLook {
+    const char* zh;
+    const char* en;
+    QColor color;
+    int axis;
+};
+const ChannelLook kChannelLooks[CPlotDisplay::kChannels] = {
+    {"光通量(lm)", "Flux (lm)", QColor(0, 0, 255), 0},
+    {"功率(W)", "Power (W)", QColor(255, 0, 0), 1},
+    {"电压(%)", "Voltage (%)", QColor(255, 0, 255), 4},
+    {"电流(%)", "Current (%)", QColor(0, 128, 128), 4},
+    {"光效(lm/W)", "Efficacy (lm/W)", QColor(0, 0, 0), 3},
+    {"温度(℃)", "Temperature (℃)", QColor(0, 160, 0), 2},
+};
+const ChannelLook kAxisLooks[CPlotDisplay::kYAxes] = {
+    {"光通量(lm)", "Flux (lm)", QColor(0, 0, 255), 0},
+    {"功率(W)", "Power (W)", QColor(255, 0, 0), 1},
+    {"温度(℃)", "Temperature (℃)", QColor(0, 160, 0), 2},
+    {"光效(lm/W)", "Efficacy (lm/W)", QColor(0, 0, 0), 3},
+    {"电压/电流(%)", "Voltage/current (%)", QColor(128, 0, 128), 4},
+};
+
+}  // namespace
+
+CLMView::CLMView(CLMDoc& doc, platform::Profile* profile, QWidget* parent)
+    : QWidget(parent), m_doc(doc), m_pProfile(profile) {
+    setObjectName("CLMView");
+    setAutoFillBackground(true);
+    m_pChart = new CChartStatic(this);
+    m_pChart->hide();  // its picture goes to its off-screen image only
+    m_pPlot = new CPlotDisplay(this);
+    m_pPlot->setObjectName("1045");
+    for (int c = 0; c < CPlotDisplay::kChannels; ++c) {
+        auto& ch = m_pPlot->ChannelAt(c);
+        ch.title = T(kChannelLooks[c].zh, kChannelLooks[c].en);
+        ch.color = kChannelLooks[c].color;
+        ch.axis = kChannelLooks[c].axis;
+    }
+    for (int a = 0; a < CPlotDisplay::kYAxes; ++a) {
+        m_pPlot->YAxis(a).title = T(kAxisLooks[a].zh, kAxisLooks[a].en);
+        m_pPlot->YAxis(a).color = kAxisLooks[a].color;
+    }
+    m_pPlot->SetXTitle(T("时间", "Time"));
+
+    m_pBand = new QWidget(this);
+    auto* view = new QGroupBox(T("查看", "View"), m_pBand);
+    auto* vl = new QHBoxLayout(view);
+    const FormControl<QCheckBox> boxes[] = {
+        {"1038", "光通量", "Flux", &m_pFluxBox},      {"1026", "功率", "Power", &m_pPowerBox},
+        {"1027", "电压", "Voltage", &m_pVoltageBox},  {"1028", "电流", "Current", &m_pCurrentBox},
+        {"1029", "光效", "Efficacy", &m_pEfficacyBox},
+    };
+    for (const auto& b : boxes) {
+        *b.widget = new QCheckBox(T(b.zh, b.en), view);
+        (*b.widget)->setObjectName(b.id);
+        vl->addWidget(*b.widget);
+        connect(*b.widget, &QCheckBox::clicked, this, &CLMView::OnCurveSwitch);
+    }
+    auto* live = new QGroupBox(T("实时数据", "Live data"), m_pBand);
+    auto* ll = new QHBoxLayout(live);
+    const FormControl<QLineEdit> edits[] = {
+        {"1016", "光通(lm):", "Flux (lm):", &m_pFluxEdit},   {"1017", "电压(V):", "Voltage (V):", &m_pVoltageEdit},
+        {"1018", "功率(W):", "Power (W):", &m_pPowerEdit},   {"1060", "电流(A):", "Current (A):", &m_pCurrentEdit},
+    };
+    for (const auto& e : edits) {
+        *e.widget = new QLineEdit(live);
+        (*e.widget)->setObjectName(e.id);
+        (*e.widget)->setReadOnly(true);
+        (*e.widget)->setMinimumWidth(60);
+        (*e.widget)->setMaximumWidth(100);
+        ll->addWidget(new QLabel(T(e.zh, e.en), live));
+        ll->addWidget(*e.widget);
+    }
+    m_pLabel = new QLabel(m_pBand);
+    m_pLabel->setObjectName("1046");
+    QFont big = m_pLabel->font();
+    big.setPixelSize(18);
+    big.setBold(true);
+    m_pLabel->setFont(big);
+    m_pLabel->setStyleSheet("color: rgb(0, 0, 160);");
+    auto* grid = new QGridLayout(m_pBand);
+    grid->setContentsMargins(6, 2, 6, 2);
+    grid->addWidget(view, 0, 0);
+    grid->addWidget(live, 0, 1);
+    grid->addWidget(m_pLabel, 1, 0, 1, 2);
+    grid->setColumnStretch(1, 1);
+    SwitchesToForm();
+}
+
+void CLMView::SwitchesToForm() {
+    m_pFluxBox->setChecked(m_bFlux);
+    m_pPowerBox->setChecked(m_bPower);
+    m_pVoltageBox->setChecked(m_bVoltage);
+    m_pCurrentBox->setChecked(m_bCurrent);
+    m_pEfficacyBox->setChecked(m_bEfficacy);
+}
+
+void CLMView::SwitchesFromForm() {
+    m_bFlux = m_pFluxBox->isChecked();
+    m_bPower = m_pPowerBox->isChecked();
+    m_bVoltage = m_pVoltageBox->isChecked();
+    m_bCurrent = m_pCurrentBox->isChecked();
+    m_bEfficacy = m_pEfficacyBox->isChecked();
+}
+
+void CLMView::CopyBasisToChart() { m_pChart->m_Judge = m_doc.m_Judge; }
+
+void CLMView::OnInitialUpdate() {
+    CopyBasisToChart();
+    if (m_doc.m_nCount <= 0) {
+        // A new test: dated today, with the electrical series.
+        m_doc.m_strDate = QDate::currentDate().toString("yyyy-MM-dd").toStdString();
+        m_doc.m_bElectrical = 1;
+    }
+    m_bLayoutPending = 0;
+    m_pChart->m_nInterval = m_doc.m_nInterval;
+    m_pChart->m_bTemperature = m_doc.m_bTemperature;
+    m_pChart->m_bMeter = m_doc.m_bElectrical;
+    m_pChart->m_nCount = m_doc.m_nCount;
+    m_pChart->m_nCursor = 0;
+    m_pChart->m_bCursorMode = 0;
+    g_bTestRun = 0;
+    DrawCurves();
+    ShowResults();
+}
+
+void CLMView::DrawCurves() { m_pChart->DrawCurves(); }
+
+void CLMView::ShowResults() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool electrical = m_doc.m_bElectrical != 0, temperature = m_doc.m_bTemperature != 0;
+    if (!electrical) {
+        m_bEfficacy = m_bCurrent = m_bPower = m_bVoltage = 0;
+        SwitchesToForm();
+    }
+    const int n = std::clamp(m_doc.m_nCount, 0, MAX_POINTS);
+    float vmax = 1.0f, imax = 0.001f;
+    for (int i = 0; i < n; ++i) {
+        if (g_fVoltage[i] > vmax) vmax = g_fVoltage[i];
+        if (g_fCurrent[i] > imax) imax = g_fCurrent[i];
+    }
+    std::array<std::vector<float>, CPlotDisplay::kChannels> ys;
+    ys[0].assign(g_fFlux, g_fFlux + n);
+    if (electrical) {
+        ys[1].assign(g_fPower, g_fPower + n);
+        ys[2].resize(size_t(n));
+        ys[3].resize(size_t(n));
+        ys[4].resize(size_t(n));
+        for (int i = 0; i < n; ++i) {
+            ys[2][size_t(i)] = g_fVoltage[i] * 100.0f / vmax;
+            ys[3][size_t(i)] = g_fCurrent[i] * 100.0f / imax;
+            ys[4][size_t(i)] = g_fPower[i] > 0.0f ? g_fFlux[i] / g_fPower[i] : 0.0f;
+        }
+    }
+    if (temperature) ys[5].assign(g_fTemperature, g_fTemperature + n);
+    m_pPlot->SetData(m_doc.m_nInterval, std::move(ys));
+
+    // From the fitted ranges: room above the flux and power, two degrees
+    // around the temperature.
+    auto& y0 = m_pPlot->YAxis(0);
+    y0.span = 1.3 * (y0.min + y0.span);
+    y0.min = 0.0;
+    if (electrical) {
+        auto& y1 = m_pPlot->YAxis(1);
+        y1.span = 1.2 * (y1.min + y1.span);
+        y1.min = 0.0;
+        auto& y2 = m_pPlot->YAxis(2);
+        y2.min -= 2.0;
+        y2.span += 4.0;
+    }
+    m_pPlot->YAxis(0).visible = m_bFlux;
+    m_pPlot->YAxis(1).visible = m_bPower;
+    m_pPlot->YAxis(2).visible = temperature;
+    m_pPlot->YAxis(3).visible = m_bEfficacy;
+    m_pPlot->YAxis(4).visible = m_bVoltage || m_bCurrent;
+    const bool channelShown[CPlotDisplay::kChannels] = {bool(m_bFlux),    bool(m_bPower),    bool(m_bVoltage),
+                                                        bool(m_bCurrent), bool(m_bEfficacy), temperature};
+    for (int c = 0; c < CPlotDisplay::kChannels; ++c) m_pPlot->ChannelAt(c).visible = channelShown[c];
+    m_pPlot->update();
+
+    m_pLabel->setText(QString::fromStdString(FormatResultLine(m_pChart->m_strRiseTime, m_pChart->m_strSteadyTime,
+                                                              m_pChart->m_Judge.m_bManual,
+                                                              m_pChart->m_Judge.m_fEndFlux, g_bEnglish)));
+    QApplication::restoreOverrideCursor();
+}
+
+void CLMView::OnJudgeBasis() {
+    CJudgeBasisDlg dlg(m_doc.m_Judge, m_pProfile, this);
+    if (dlg.exec() == QDialog::Accepted) m_doc.m_Judge = dlg.Basis();
+    CopyBasisToChart();
+    DrawCurves();
+    ShowResults();
+}
+
+void CLMView::OnTestInfo() {
+    // The document's texts and the dialog's fields, pair by pair.
+    using Text = std::pair<std::string CLMDoc::*, std::string CTestInfoDlg::*>;
+    static const Text kTexts[] = {
+        {&CLMDoc::m_strDate, &CTestInfoDlg::m_strDate},
+        {&CLMDoc::m_strModel, &CTestInfoDlg::m_strModel},
+        {&CLMDoc::m_strNumber, &CTestInfoDlg::m_strNumber},
+        {&CLMDoc::m_strRemark, &CTestInfoDlg::m_strRemark},
+        {&CLMDoc::m_strTester, &CTestInfoDlg::m_strTester},
+        {&CLMDoc::m_strTemperature, &CTestInfoDlg::m_strTemperature},
+        {&CLMDoc::m_strHumidity, &CTestInfoDlg::m_strHumidity},
+    };
+    CTestInfoDlg dlg(this);
+    for (const auto& [doc, field] : kTexts) dlg.*field = m_doc.*doc;
+    if (dlg.exec() != QDialog::Accepted) return;  // Cancel: the texts stay as they were
+    for (const auto& [doc, field] : kTexts) m_doc.*doc = dlg.*field;
+}
+
+void CLMView::OnCurveSwitch() {
+    SwitchesFromForm();
+    ShowResults();
+}
+
+void CLMView::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    // The chart's image keeps the size of its first draw: make that large.
+    if (m_bLayoutPending) {
+        m_pChart->setGeometry(0, 0, 2000, 2000);
+        m_pChart->DrawCurves();
+    }
+    m_pChart->setGeometry(rect());
+    m_pChart->DrawCurves();
+    m_pBand->setGeometry(0, 0, width(), kBand);
+    m_pPlot->setGeometry(0, kBand, width(), std::max(height() - kBand, 0));
+}
+
+}  // namespace talvex
