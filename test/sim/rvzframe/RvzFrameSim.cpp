@@ -153,7 +153,7 @@ void RvzFrameSim::Reply(uint8_t command, std::vector<uint8_t> data) {
                                 static_cast<uint8_t>(data.size() >> 8), static_cast<uint8_t>(data.size() & 0xFF)};
     if (f == Fault::Unclosed) {
         out.resize(out.size() + 300, 0x00);
-        Send(out);
+        Write(out);
         return;
     }
     for (uint8_t b : data) {
@@ -167,7 +167,7 @@ void RvzFrameSim::Reply(uint8_t command, std::vector<uint8_t> data) {
     out.push_back(Sum(out, 2, out.size()));
     out.push_back(kClose);
     out.push_back(kClose);
-    Send(out);
+    Write(out);
 }
 
 }  // namespace sim
