@@ -3,7 +3,9 @@
 
 #include <filesystem>
 
+#include "platform/profile.h"
 #include "rvzconsole/PresetStore.h"
+#include "rvzconsole/ViewSettings.h"
 #include "testsupport/bytes.h"
 #include "testsupport/fixture.h"
 
@@ -145,4 +147,31 @@ TEST_F(PresetFile, AFileThatDoesNotFitAddsNothingAndIsKeptAtTheNextSave) {
     }
     EXPECT_EQ(store.LoadSettingsFile(m_dir + "missing.dat"), 0);
     EXPECT_EQ(store.SaveSettingsFile(m_dir + "no/such/folder/Settings.dat"), 0);
+}
+
+TEST_F(PresetFile, TheFormsStoredValuesRoundTripAndAPresetNameIsNotTaken) {
+    platform::Profile profile(m_dir + "RVZConsole.ini");
+    ViewSettings fresh;
+    fresh.Load(profile);
+    EXPECT_EQ(fresh.form, ViewSettings::Defaults());
+    EXPECT_EQ(fresh.form.m_fOutputVoltage, 60.0f);
+
+    ViewSettings s;
+    s.form = Sample(123.5f);
+    s.m_strSettingsName = "Temp1";
+    ASSERT_TRUE(s.Save(profile));
+    EXPECT_EQ(profile.GetString(kViewSection, "m_fOutputVoltage", ""), "123.5");
+    EXPECT_EQ(profile.GetInt(kViewSection, "m_bOuterISample", -1), 1);
+    EXPECT_EQ(profile.GetString(kViewSection, "m_strSettingsName", ""), "Temp1");
+    ViewSettings back;
+    back.Load(profile);
+    EXPECT_EQ(back.form, Sample(123.5f));
+    EXPECT_EQ(back.m_strSettingsName, "");
+
+    // Indexes the form's lists do not have take their defaults.
+    profile.WriteInt(kViewSection, "m_iRangeU", 7);
+    profile.WriteInt(kViewSection, "m_iSettingsM", -1);
+    back.Load(profile);
+    EXPECT_EQ(back.form.m_iRangeU, 0);
+    EXPECT_EQ(back.form.m_iSettingsM, 0);
 }

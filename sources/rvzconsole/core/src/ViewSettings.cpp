@@ -1,78 +1,91 @@
 #include "rvzconsole/ViewSettings.h"
 
 #include "platform/profile.h"
+#include "platform/profilekeys.h"
 
 namespace rvzconsole {
 namespace {
 
-struct FloatKey {
-    const char* key;
-    float Parameter::*member;
-};
-struct IntKey {
-    const char* key;
-    int32_t Parameter::*member;
-};
-struct BoolKey {
-    const char* key;
-    bool Parameter::*member;
+// The stored form as the profile holds it: switches as integers.
+struct Stored {
+    int m_bCurrentEn = 0, m_bHamonicEn = 0, m_bOuterUSample = 0, m_bVoltageEn = 0, m_bOuterISample = 0;
+    int m_iSettingsM = 0, m_iRangeU = 0;
+    float m_fAlarmCurrent = 2, m_fAlarmPower = 100, m_fFrequenceLow = 45, m_fFrequenceUpper = 60;
+    float m_fOuterIFactor = 0, m_fOutputFrequence = 50, m_fOutputVoltage = 60, m_fVoltageLow = 15,
+          m_fVoltageUpper = 220;
+    std::string m_strSettingsName;
 };
 
-constexpr FloatKey kFloats[] = {
-    {"m_fAlarmCurrent", &Parameter::m_fAlarmCurrent},       {"m_fAlarmPower", &Parameter::m_fAlarmPower},
-    {"m_fFrequenceLow", &Parameter::m_fFrequenceLow},       {"m_fFrequenceUpper", &Parameter::m_fFrequenceUpper},
-    {"m_fOuterIFactor", &Parameter::m_fOuterIFactor},       {"m_fOutputFrequence", &Parameter::m_fOutputFrequence},
-    {"m_fOutputVoltage", &Parameter::m_fOutputVoltage},     {"m_fVoltageLow", &Parameter::m_fVoltageLow},
-    {"m_fVoltageUpper", &Parameter::m_fVoltageUpper},
+const platform::ProfileKey<Stored> kKeys[] = {
+    {"m_bCurrentEn", &Stored::m_bCurrentEn},         {"m_bHamonicEn", &Stored::m_bHamonicEn},
+    {"m_bOuterUSample", &Stored::m_bOuterUSample},   {"m_bVoltageEn", &Stored::m_bVoltageEn},
+    {"m_bOuterISample", &Stored::m_bOuterISample},   {"m_iSettingsM", &Stored::m_iSettingsM},
+    {"m_iRangeU", &Stored::m_iRangeU},               {"m_fAlarmCurrent", &Stored::m_fAlarmCurrent},
+    {"m_fAlarmPower", &Stored::m_fAlarmPower},       {"m_fFrequenceLow", &Stored::m_fFrequenceLow},
+    {"m_fFrequenceUpper", &Stored::m_fFrequenceUpper}, {"m_fOuterIFactor", &Stored::m_fOuterIFactor},
+    {"m_fOutputFrequence", &Stored::m_fOutputFrequence}, {"m_fOutputVoltage", &Stored::m_fOutputVoltage},
+    {"m_fVoltageLow", &Stored::m_fVoltageLow},       {"m_fVoltageUpper", &Stored::m_fVoltageUpper},
+    {"m_strSettingsName", &Stored::m_strSettingsName},
 };
-constexpr IntKey kInts[] = {
-    {"m_bCurrentEn", &Parameter::m_bCurrentEn}, {"m_bHamonicEn", &Parameter::m_bHamonicEn},
-    {"m_bVoltageEn", &Parameter::m_bVoltageEn}, {"m_iSettingsM", &Parameter::m_iSettingsM},
-    {"m_iRangeU", &Parameter::m_iRangeU},
-};
-constexpr BoolKey kBools[] = {
-    {"m_bOuterUSample", &Parameter::m_bOuterUSample},
-    {"m_bOuterISample", &Parameter::m_bOuterISample},
-};
-constexpr const char* kNameKey = "m_strSettingsName";
 
-}  // namespace
-
-Parameter ViewSettings::Defaults() {
+Parameter ToForm(const Stored& s) {
     Parameter p;
-    p.m_fAlarmCurrent = 2;
-    p.m_fAlarmPower = 100;
-    p.m_fFrequenceLow = 45;
-    p.m_fFrequenceUpper = 60;
-    p.m_fOuterIFactor = 0;
-    p.m_fOutputFrequence = 50;
-    p.m_fOutputVoltage = 60;
-    p.m_fVoltageLow = 15;
-    p.m_fVoltageUpper = 220;
+    p.m_bCurrentEn = s.m_bCurrentEn;
+    p.m_bHamonicEn = s.m_bHamonicEn;
+    p.m_bOuterUSample = s.m_bOuterUSample != 0;
+    p.m_bVoltageEn = s.m_bVoltageEn;
+    p.m_bOuterISample = s.m_bOuterISample != 0;
+    // Indexes of the form's lists: one the lists do not have takes the default.
+    p.m_iSettingsM = s.m_iSettingsM >= 0 && s.m_iSettingsM <= 2 ? s.m_iSettingsM : 0;
+    p.m_iRangeU = s.m_iRangeU == 1 ? 1 : 0;
+    p.m_fAlarmCurrent = s.m_fAlarmCurrent;
+    p.m_fAlarmPower = s.m_fAlarmPower;
+    p.m_fFrequenceLow = s.m_fFrequenceLow;
+    p.m_fFrequenceUpper = s.m_fFrequenceUpper;
+    p.m_fOuterIFactor = s.m_fOuterIFactor;
+    p.m_fOutputFrequence = s.m_fOutputFrequence;
+    p.m_fOutputVoltage = s.m_fOutputVoltage;
+    p.m_fVoltageLow = s.m_fVoltageLow;
+    p.m_fVoltageUpper = s.m_fVoltageUpper;
     return p;
 }
 
+Stored FromForm(const Parameter& p, const std::string& name) {
+    Stored s;
+    s.m_bCurrentEn = p.m_bCurrentEn;
+    s.m_bHamonicEn = p.m_bHamonicEn;
+    s.m_bOuterUSample = p.m_bOuterUSample ? 1 : 0;
+    s.m_bVoltageEn = p.m_bVoltageEn;
+    s.m_bOuterISample = p.m_bOuterISample ? 1 : 0;
+    s.m_iSettingsM = p.m_iSettingsM;
+    s.m_iRangeU = p.m_iRangeU;
+    s.m_fAlarmCurrent = p.m_fAlarmCurrent;
+    s.m_fAlarmPower = p.m_fAlarmPower;
+    s.m_fFrequenceLow = p.m_fFrequenceLow;
+    s.m_fFrequenceUpper = p.m_fFrequenceUpper;
+    s.m_fOuterIFactor = p.m_fOuterIFactor;
+    s.m_fOutputFrequence = p.m_fOutputFrequence;
+    s.m_fOutputVoltage = p.m_fOutputVoltage;
+    s.m_fVoltageLow = p.m_fVoltageLow;
+    s.m_fVoltageUpper = p.m_fVoltageUpper;
+    s.m_strSettingsName = name;
+    return s;
+}
+
+}  // namespace
+
+Parameter ViewSettings::Defaults() { return ToForm(Stored{}); }
+
 void ViewSettings::Load(const platform::Profile& profile) {
-    const Parameter d = Defaults();
-    for (const FloatKey& k : kFloats)
-        form.*k.member = static_cast<float>(profile.GetFloat(kViewSection, k.key, d.*k.member));
-    for (const IntKey& k : kInts) form.*k.member = profile.GetInt(kViewSection, k.key, d.*k.member);
-    for (const BoolKey& k : kBools) form.*k.member = profile.GetInt(kViewSection, k.key, d.*k.member) != 0;
-    // Indexes of the form's lists: one the lists do not have takes the default.
-    if (form.m_iRangeU < 0 || form.m_iRangeU > 1) form.m_iRangeU = d.m_iRangeU;
-    if (form.m_iSettingsM < 0 || form.m_iSettingsM > 2) form.m_iSettingsM = d.m_iSettingsM;
-    m_strSettingsName = profile.GetString(kViewSection, kNameKey, "");
+    Stored s;
+    platform::LoadKeys<Stored>(profile, kViewSection, kKeys, s, Stored{});
+    form = ToForm(s);
     // Kept in the profile, but the form starts with no preset chosen.
     m_strSettingsName.clear();
 }
 
 bool ViewSettings::Save(platform::Profile& profile) const {
-    bool ok = true;
-    for (const IntKey& k : kInts) ok = profile.WriteInt(kViewSection, k.key, form.*k.member) && ok;
-    for (const BoolKey& k : kBools) ok = profile.WriteInt(kViewSection, k.key, form.*k.member ? 1 : 0) && ok;
-    for (const FloatKey& k : kFloats) ok = profile.WriteFloat(kViewSection, k.key, form.*k.member, "%g") && ok;
-    ok = profile.WriteString(kViewSection, kNameKey, m_strSettingsName) && ok;
-    return ok;
+    return platform::SaveKeys<Stored>(profile, kViewSection, kKeys, FromForm(form, m_strSettingsName));
 }
 
 }  // namespace rvzconsole
