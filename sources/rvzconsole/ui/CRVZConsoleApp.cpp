@@ -6,6 +6,7 @@
 #include "platform/appdir.h"
 #include "platform/profile.h"
 #include "rvzconsole/FramedLink.h"
+#include "rvzconsole/LetterLink.h"
 #include "ui/UiLanguage.h"
 
 namespace rvzconsole {
@@ -36,7 +37,7 @@ bool CRVZConsoleApp::InitInstance() {
     view.profile = m_pProfile.get();
     view.programDir = platform::ProgramDir();
     view.framed = &g_FramedLink;
-    view.letter = m_pLetter.get();
+    view.letter = &g_LetterLink;
     m_pFrame = std::make_unique<CMainFrame>(*m_pProfile, std::move(view), FrameTitle(g_strLoginModel, g_strLoginPort));
     m_pFrame->show();
     return true;

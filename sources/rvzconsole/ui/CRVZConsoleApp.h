@@ -14,7 +14,6 @@ class Profile;
 namespace rvzconsole {
 
 class CMainFrame;
-class ILetterLink;
 
 class CRVZConsoleApp {
 public:
@@ -29,7 +28,6 @@ public:
 
 private:
     std::unique_ptr<platform::Profile> m_pProfile;
-    std::unique_ptr<ILetterLink> m_pLetter;
     std::unique_ptr<CMainFrame> m_pFrame;
 };
 

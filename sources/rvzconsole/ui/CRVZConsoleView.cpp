@@ -272,7 +272,12 @@ void CRVZConsoleView::OnInitialUpdate() {
     PresetStore& store = g_PresetStore;
     store.LoadSettingsFile(m_ctx.programDir + kSettingsFile);
     FillPresetCombo();
+    // Both links speak on the port chosen at login.
     m_ctx.framed->SetPort(m_ctx.port, rvzframe::kBaud);
+    if (m_ctx.letter) {
+        m_ctx.letter->SetPort(m_ctx.port);
+        m_ctx.letter->SetFiveDigits(m_ctx.setup.fiveDigits);
+    }
 
     for (const ButtonRow& b : kButtons) {
         auto* button = static_cast<CButtonEx*>(m_controls[b.id]);

@@ -84,6 +84,11 @@ public:
 // A letter link that records the letters it was asked for.
 class ScriptedLetterLink : public rvzconsole::ILetterLink {
 public:
+    void SetPort(const std::string& p) override {
+        std::lock_guard<std::mutex> l(m);
+        port = p;
+    }
+    void SetFiveDigits(bool) override {}
     int SetParamD(const rvzconsole::Parameter& p) override { return Note('D', p); }
     int SetParamT(const rvzconsole::Parameter& p) override { return Note('T', p); }
     int SendZValue(const rvzconsole::Parameter& p) override { return Note('Z', p); }
@@ -123,6 +128,7 @@ private:
         return failing.find(letter) == std::string::npos;
     }
     std::mutex m;
+    std::string port;
     std::string letters;
     std::string failing;  // letters that fail
     rvzconsole::LetterReading reading{220.5f, 12.5f, 1500, 0.9f, '0'};

@@ -14,6 +14,8 @@ namespace {
 // A letter link for a program that has none: every command fails.
 class NoLetterLink final : public ILetterLink {
 public:
+    void SetPort(const std::string&) override {}
+    void SetFiveDigits(bool) override {}
     int SetParamD(const Parameter&) override { return 0; }
     int SetParamT(const Parameter&) override { return 0; }
     int SendZValue(const Parameter&) override { return 0; }

@@ -8,6 +8,8 @@
 
 #include "CAboutDlg.h"
 #include "CSevenSegment.h"
+#include "RvzSourceSim.h"
+#include "rvzconsole/LetterLink.h"
 #include "rvzconsole/ControlIds.h"
 #include "ui_fixture.h"
 
@@ -148,4 +150,33 @@ TEST_F(ConsoleUiTest, FrameScreenshots) {
         f.OnLook(210);
         ASSERT_TRUE(CloseFrame());
     }
+}
+
+TEST_F(ConsoleUiTest, ALetterModelSpeaksOnThePortChosenAtLogin) {
+    sim::RvzSourceSim source;
+    profile->WriteString("Ports", "COM3", source.Path());
+    CRVZ1010MComm::SetTimeScale(0.05);
+    CLetterLink real;
+    ViewContext ctx = Context("RVZ1010M", "COM3");
+    ctx.letter = &real;
+    frame = std::make_unique<CMainFrame>(*profile, std::move(ctx), FrameTitle("RVZ1010M", "COM3"));
+    frame->show();
+    CRVZConsoleView& v = *frame->View();
+
+    Click(v, ids::kEnterRemote);
+    ASSERT_TRUE(Until([&] { return source.Remote() && Id(v, ids::kStartOutput)->isEnabled(); }));
+    source.SetReading("120.4", "1.234", "148.6", "0.998");
+    Click(v, ids::kStartOutput);
+    ASSERT_TRUE(Until([&] { return source.OutputOn(); }));
+    EXPECT_EQ(source.Letters().substr(0, 4), "MDZS");
+    ASSERT_TRUE(Until([&] { return std::fabs(v.Display(kCurrent)->Value() - 1.234) < 1e-6; }));
+    EXPECT_EQ(v.Display(kCurrent)->Decimals(), 3);
+    EXPECT_NEAR(v.Display(kVoltage)->Value(), 120.4, 1e-4);
+    EXPECT_NEAR(v.Display(kFrequency)->Value(), 50.0, 1e-9);  // the frequency sent, not read
+
+    ASSERT_TRUE(CloseFrame());
+    EXPECT_EQ(source.LocalCommands(), 1);  // only the letter source leaves remote control
+    EXPECT_TRUE(dev.Requests().empty());
+    EXPECT_TRUE(Messages().empty());
+    CRVZ1010MComm::SetTimeScale(1.0);
 }
