@@ -111,6 +111,12 @@ public:
         std::lock_guard<std::mutex> l(m);
         return letters;
     }
+    // The letters without the poll's readings.
+    std::string Commands() {
+        std::string s = Letters();
+        std::erase(s, 'G');
+        return s;
+    }
     void SetFailing(const std::string& letters) {
         std::lock_guard<std::mutex> l(m);
         failing = letters;

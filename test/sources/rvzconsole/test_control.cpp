@@ -326,7 +326,7 @@ TEST_F(ControlTest, LetterFullKindSetsStartsAndSkipsAReadingAfterAFrequencyChang
     c->StartOutput(form);
     Drain(*c);
     EXPECT_EQ(Messages().back(), "设置参数失败！");
-    EXPECT_EQ(letter.Letters(), "DZDZDDS");
+    EXPECT_EQ(letter.Commands(), "DZDZDDS");
     EXPECT_TRUE(c->OutputOn());
     EXPECT_EQ(ui.Shown(kFrequency), 50.0);
     EXPECT_TRUE(ui.Disabled(ids::kOuterISample));
@@ -348,7 +348,7 @@ TEST_F(ControlTest, LetterFullKindSetsStartsAndSkipsAReadingAfterAFrequencyChang
     c->SetParameters(form);
     Drain(*c);
     EXPECT_EQ(Messages().back(), "设置参数失败！");
-    EXPECT_NE(letter.Letters().find("TT"), std::string::npos);
+    EXPECT_NE(letter.Commands().find("TT"), std::string::npos);
 }
 
 TEST_F(ControlTest, LetterReducedKindSendsNoParametersButStartsAndResets) {
