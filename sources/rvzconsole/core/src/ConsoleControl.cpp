@@ -345,61 +345,53 @@ void CConsoleControl::DoSetParameters(const Parameter& form) {
     m_bShowSetResult = ok;
 }
 
+void CConsoleControl::OutputSwitched(bool on, int samplingSwitch) {
+    if (samplingSwitch) m_ui.EnableControls({{samplingSwitch, !on}});
+    m_bOutputOn = on;
+    UpdateButtons(on);
+}
+
+bool CConsoleControl::SetParametersBeforeStart(const Parameter& form) {
+    m_bShowSetResult = false;  // silent: the start reports
+    DoSetParameters(form);
+    if (m_bShowSetResult) return true;
+    m_bShowSetResult = true;
+    return false;
+}
+
 void CConsoleControl::DoStartOutput(const Parameter& form) {
+    const uint8_t slot = static_cast<uint8_t>(form.m_iSettingsM & 0xFF);
     switch (m_setup.kind) {
-        case kKindLetterFull: {
+        case kKindLetterFull:
             m_ui.SetBusy(true);
-            m_bShowSetResult = false;
-            DoSetParameters(form);
-            if (!m_bShowSetResult) {  // the form broke a limit
-                m_bShowSetResult = true;
-                m_ui.SetBusy(false);
-                return;
-            }
-            Sleep(m_timing.retryPauseMs);
-            if (m_letter->StartOutput()) {
-                m_ui.EnableControls({{ids::kOuterISample, false}});
-                DisplayValues d;
-                d.Set(kFrequency, form.m_fOutputFrequence);
-                m_ui.ShowDisplays(d);
-                m_bOutputOn = true;
-                UpdateButtons(true);
-            } else {
-                UpdateButtons(false);
+            // A form that breaks a limit stops the start; a set the source refused does not.
+            if (SetParametersBeforeStart(form)) {
+                Sleep(m_timing.retryPauseMs);
+                if (m_letter->StartOutput()) {
+                    DisplayValues d;
+                    d.Set(kFrequency, form.m_fOutputFrequence);
+                    m_ui.ShowDisplays(d);
+                    OutputSwitched(true, ids::kOuterISample);
+                } else {
+                    UpdateButtons(false);
+                }
             }
             m_ui.SetBusy(false);
             return;
-        }
         case kKindLetterReduced:
-            if (m_letter->StartOutput()) {
-                m_bOutputOn = true;
-                UpdateButtons(true);
-            } else {
-                UpdateButtons(false);
-            }
+            if (m_letter->StartOutput()) OutputSwitched(true, 0);
+            else UpdateButtons(false);
             return;
         case kKindFramed: {
             std::array<uint8_t, 2> state{};
             if (FramedReadStatus(state, m_framed) && state[0] == 1) {
                 Message(Text("仪器已经处于运行状态", "The instrument is running already"));
-                m_bOutputOn = true;
-                UpdateButtons(true);
-                m_ui.EnableControls({{ids::kOuterUSample, false}});
+                OutputSwitched(true, ids::kOuterUSample);
                 return;
             }
-            m_bShowSetResult = false;
-            DoSetParameters(form);
-            if (!m_bShowSetResult) {
-                m_bShowSetResult = true;
-                return;
-            }
-            if (FramedSetOutput(1, static_cast<uint8_t>(form.m_iSettingsM & 0xFF), m_framed)) {
-                m_ui.EnableControls({{ids::kOuterUSample, false}});
-                m_bOutputOn = true;
-                UpdateButtons(true);
-            } else {
-                UpdateButtons(false);
-            }
+            if (!SetParametersBeforeStart(form)) return;
+            if (FramedSetOutput(1, slot, m_framed)) OutputSwitched(true, ids::kOuterUSample);
+            else UpdateButtons(false);
             return;
         }
         default: return;
@@ -411,28 +403,17 @@ void CConsoleControl::DoReset(const Parameter& form) {
     switch (m_setup.kind) {
         case kKindLetterFull:
             m_ui.SetBusy(true);
-            if (!Retry([&] { return m_letter->Reset(); })) {
-                Message(failed);
-            } else {
-                m_ui.EnableControls({{ids::kOuterISample, true}});
-                m_bOutputOn = false;
-                UpdateButtons(false);
-            }
+            if (Retry([&] { return m_letter->Reset(); })) OutputSwitched(false, ids::kOuterISample);
+            else Message(failed);
             m_ui.SetBusy(false);
             return;
         case kKindLetterReduced:
-            if (m_letter->Reset()) {
-                m_bOutputOn = false;
-                UpdateButtons(false);
-            } else {
-                Message(failed);
-            }
+            if (m_letter->Reset()) OutputSwitched(false, 0);
+            else Message(failed);
             return;
         case kKindFramed: {
             if (FramedSetOutput(0, static_cast<uint8_t>(form.m_iSettingsM & 0xFF), m_framed)) {
-                m_ui.EnableControls({{ids::kOuterUSample, true}});
-                m_bOutputOn = false;
-                UpdateButtons(false);
+                OutputSwitched(false, ids::kOuterUSample);
                 return;
             }
             Message(failed);

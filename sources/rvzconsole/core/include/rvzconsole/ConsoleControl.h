@@ -154,6 +154,12 @@ private:
     void DoExitRemote();
     void DoSlotChange(const Parameter& form);
     void UpdateButtons(bool running);
+    // The output went on or off: the state, the buttons and the sampling
+    // switch the running output locks (none: 0).
+    void OutputSwitched(bool on, int samplingSwitch);
+    // Set parameters as the first step of a start, silently; false when the
+    // form broke a limit (kind 0) or the set failed (kind 2).
+    bool SetParametersBeforeStart(const Parameter& form);
     bool Retry(const std::function<int()>& command);  // once more after the retry pause
     void Message(const std::string& text, bool failure = true);
 
