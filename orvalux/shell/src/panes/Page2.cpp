@@ -1,0 +1,17 @@
+#include "Page2.h"
+
+#include "CieDiagram.h"
+#include "ColorStandard.h"
+#include "FrameExtensions.h"
+#include "MainFrame.h"
+
+namespace {
+const PaneRegistration kPane(1, [](CMainFrame& frame, QWidget* parent) {
+    auto* pane = new CPage2(frame.Document(), parent);
+    pane->Attach(frame);
+    return pane;
+});
+}  // namespace
+
+CPage2::CPage2(CVesmarDoc& doc, QWidget* parent)
+    : CCiePage(doc, {"1082", 11, 10, [] { return g_ColorStandard.m_Pic1931.get(); }, DrawCIE1931Mark}, parent) {}

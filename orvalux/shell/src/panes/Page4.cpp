@@ -1,0 +1,17 @@
+#include "Page4.h"
+
+#include "CieDiagram.h"
+#include "ColorStandard.h"
+#include "FrameExtensions.h"
+#include "MainFrame.h"
+
+namespace {
+const PaneRegistration kPane(2, [](CMainFrame& frame, QWidget* parent) {
+    auto* pane = new CPage4(frame.Document(), parent);
+    pane->Attach(frame);
+    return pane;
+});
+}  // namespace
+
+CPage4::CPage4(CVesmarDoc& doc, QWidget* parent)
+    : CCiePage(doc, {"1224", 5, 4, [] { return g_ColorStandard.m_Pic1976.get(); }, DrawCIE1976Mark}, parent) {}
