@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "AppGlobals.h"
 #include "DrawSupport.h"
@@ -132,6 +133,41 @@ void DrawMarks(QPainter& p, const Frame& f, const ChartCursor* cur, double wl1, 
     }
 }
 
+// The colour fill under the curve. Step i is the quadrilateral (x_i, bottom),
+// (x_i, y_i), (x_i+1, y_i+1), (x_i+1, bottom) filled and outlined in its
+// colour, each step over the ones before. The fill is painted column by
+// column as those quadrilaterals leave each column: going back from the last
+// step that reaches the column, each step shows only above the rows the later
+// ones cover. That is one span for most columns, where a polygon a step costs
+// a whole column of rows for every one of thousands of steps narrower than a
+// pixel.
+void FillByColumns(QPainter& p, const std::vector<int>& xs, const std::vector<int>& ys, int bottom,
+                   const std::function<QRgb(int)>& colourOf) {
+    const int steps = int(xs.size()) - 1;
+    // The highest row step i reaches in column X: its outline's top edge over
+    // the column's width, or the taller end of a step narrower than a column.
+    auto topOf = [&](int i, int X) {
+        const double xa = xs[size_t(i)], xb = xs[size_t(i) + 1], ya = ys[size_t(i)], yb = ys[size_t(i) + 1];
+        if (xa == xb) return int(std::min(ya, yb));
+        auto yAt = [&](double x) { return ya + (yb - ya) * (std::clamp(x, xa, xb) - xa) / (xb - xa); };
+        return Trunc(std::floor(std::min(yAt(X - 0.5), yAt(X + 0.5)) + 0.5));
+    };
+    const QPen pen = p.pen();
+    p.setPen(Qt::NoPen);
+    int last = 0;  // the last step that starts at or before the column
+    for (int X = xs.front(); X <= xs.back(); ++X) {
+        while (last + 1 < steps && xs[size_t(last) + 1] <= X) ++last;
+        int covered = bottom + 1;  // rows from here down are taken by later steps
+        for (int i = last; i >= 0 && xs[size_t(i) + 1] >= X; --i) {
+            const int top = topOf(i, X);
+            if (top >= covered) continue;
+            p.fillRect(X, top, 1, covered - top, QColor(colourOf(i)));
+            covered = top;
+        }
+    }
+    p.setPen(pen);
+}
+
 // The cursor index of a pixel column, inside 0 .. n - 1.
 int IndexOfColumn(const Frame& f, int column, int n) {
     return std::clamp(Trunc(double(column - f.x0) * (n - 1) / (f.x1 - f.x0) + 0.5), 0, n - 1);
@@ -178,33 +214,15 @@ void DrawSpectrum(CSpecData& d, QPainter& p, int left, int top, int right, int b
             p.setPen(QPen(kCurveGreen, f.print ? 2 : 1));
             p.drawPolyline(line);
         } else if (type == 1) {
-            // One quadrilateral per step in the colour of its wavelength; a
-            // range narrower than 100 nm is all curve green.
+            // Each step in the colour of its wavelength; a range narrower
+            // than 100 nm is all curve green.
             const bool green = end - start < 100.0;
-            QRgb last = 0;
-            bool first = true;
-            QPoint quad[4];
-            for (int i = 0; i + 1 < n; ++i) {
-                QRgb rgb = kCurveGreen.rgb();
-                if (!green) {
-                    int r = 0, g = 0, b = 0;
-                    WaveToRGB(float(start + i * double(d.m_fInterval)), &r, &g, &b);
-                    rgb = qRgb(r, g, b);
-                }
-                if (first || rgb != last) {
-                    p.setPen(QPen(QColor(rgb), 1));
-                    p.setBrush(QColor(rgb));
-                    last = rgb;
-                    first = false;
-                }
-                const size_t a = size_t(i), b = size_t(i + 1);
-                quad[0] = QPoint(xs[a], f.y1);
-                quad[1] = QPoint(xs[a], ys[a]);
-                quad[2] = QPoint(xs[b], ys[b]);
-                quad[3] = QPoint(xs[b], f.y1);
-                p.drawPolygon(quad, 4);
-            }
-            p.setBrush(Qt::NoBrush);
+            FillByColumns(p, xs, ys, f.y1, [&](int i) {
+                if (green) return kCurveGreen.rgb();
+                int r = 0, g = 0, b = 0;
+                WaveToRGB(float(start + i * double(d.m_fInterval)), &r, &g, &b);
+                return qRgb(r, g, b);
+            });
         }
 
         if (cur && cur->m_iSelStart != cur->m_iSelEnd) {

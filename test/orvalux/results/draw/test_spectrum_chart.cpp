@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <cmath>
 #include <thread>
 
@@ -219,29 +220,44 @@ TEST_F(ChartTest, CursorAndBand) {
     }
 }
 
-// The fill: one quadrilateral a step in its wavelength's colour, all curve
-// green for a range narrower than 100 nm.
+// The fill: each step's area down to the axis in its wavelength's colour,
+// later steps over earlier ones: every column of the plot is filled from the
+// curve to the axis, in the colour of the last step that reaches it.
 TEST_F(ChartTest, ColourFill) {
-    CSpecData d = Peak(401, 1, 1000);
     ChartCursor cur;
-    {
+    for (int n : {401, 4001}) {  // steps wider and narrower than a pixel
+        CSpecData d = Peak(n, 1, 1000);
         Drawn c(d, &cur);
         const Box b(800, 600, true);
-        const auto polys = c.dev.OfKind(PaintOp::Polygon);
-        ASSERT_EQ(polys.size(), 400u);
-        for (int i : {0, 70, 170, 399}) {
+        std::map<int, std::vector<QRectF>> columns;
+        for (const PaintOp& op : c.dev.OfKind(PaintOp::Rect))
+            if (op.brush.style() != Qt::NoBrush) columns[int(op.rect.left())].push_back(op.rect);
+        ASSERT_EQ(int(columns.size()), b.X(n - 1, n) - b.x0 + 1) << n;
+        int step = 0;
+        for (const auto& [X, spans] : columns) {
+            while (step + 1 < n - 1 && b.X(step + 1, n) <= X) ++step;
+            // The first span is the last step's, down to the axis.
+            EXPECT_EQ(spans.front().bottom(), b.y1 + 1) << X;
             int r = 0, g = 0, bl = 0;
-            WaveToRGB(380.0f + i, &r, &g, &bl);
-            EXPECT_EQ(polys[size_t(i)].brush.color(), QColor(r, g, bl)) << i;
-            EXPECT_EQ(polys[size_t(i)].pen.color(), QColor(r, g, bl)) << i;
+            WaveToRGB(d.WavelengthAt(size_t(step)), &r, &g, &bl);
+            const auto fills = c.dev.FillsWith(QColor(r, g, bl));
+            EXPECT_NE(std::find(fills.begin(), fills.end(), spans.front()), fills.end()) << n << ": column " << X;
+            // The spans stack without gaps up to the curve.
+            for (size_t k = 1; k < spans.size(); ++k) EXPECT_EQ(spans[k].bottom(), spans[k - 1].top()) << X;
         }
-        const QPolygonF q = polys[160].points;
-        EXPECT_EQ(q[0], QPointF(b.X(160, 401), b.y1));
-        EXPECT_EQ(q[2], QPointF(b.X(161, 401), b.Y(d.m_arSpectrum[161], 1100)));
+        // At a point's column the top is the point's row, or a neighbour's higher one.
+        for (int i = n / 4; i < n * 3 / 4; i += n / 8) {
+            const double top = columns[b.X(i, n)].back().top();
+            const int yi = b.Y(d.m_arSpectrum[size_t(i)], 1100);
+            EXPECT_LE(top, yi) << i;
+            EXPECT_GE(top, std::min({yi, b.Y(d.m_arSpectrum[size_t(i - 1)], 1100), b.Y(d.m_arSpectrum[size_t(i + 1)], 1100)}) - 1)
+                << i;
+        }
     }
     CSpecData narrow = Record(81, 500, 1, 0, [](int i) { return i / 80.0; });
     Drawn c(narrow, &cur);
-    for (const PaintOp& op : c.dev.OfKind(PaintOp::Polygon)) ASSERT_EQ(op.brush.color(), kGreen);
+    for (const PaintOp& op : c.dev.OfKind(PaintOp::Rect)) ASSERT_EQ(op.brush.color(), kGreen);
+    EXPECT_FALSE(c.dev.OfKind(PaintOp::Rect).empty());
 }
 
 // No curve, cursor or band for fewer than 11 points or a box of no room; the
@@ -325,8 +341,12 @@ TEST_F(ChartTest, EmptyRecordAndPrintedForm) {
         ASSERT_TRUE(t) << kind;
         EXPECT_EQ(t->TextBox().left(), b.x1 - 18 * b.C);
         EXPECT_EQ(t->pen.color(), QColor(Qt::black));
-        ASSERT_EQ(p.dev.OfKind(PaintOp::Rect).size(), 1u);
-        EXPECT_EQ(p.dev.OfKind(PaintOp::Rect)[0].pen.width(), 4);
+        std::vector<PaintOp> frames;
+        for (const PaintOp& op : p.dev.OfKind(PaintOp::Rect))
+            if (op.brush.style() == Qt::NoBrush) frames.push_back(op);
+        ASSERT_EQ(frames.size(), 1u);
+        EXPECT_EQ(frames[0].pen.width(), 4);
+        EXPECT_EQ(frames[0].rect, QRectF(0, 0, 800, 600));
     }
 }
 

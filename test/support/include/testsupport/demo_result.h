@@ -35,11 +35,16 @@ inline std::string MakeDemoResult(CSpecData& rec) {
     auto eng = std::make_unique<CSpecEngine>();
     std::string failed;
     float T = 0, peak = 0;
-    if (eng->ReadSetDat(g_strAppPath + "cal\\set.dat") != 1) failed = "cal\\set.dat";
+    auto file = [](const char* relative) {
+        std::string path = g_strAppPath;
+        path.append(relative);
+        return path;
+    };
+    if (eng->ReadSetDat(file("cal\\set.dat")) != 1) failed = "cal\\set.dat";
     if (failed.empty()) {
         eng->ReadSettings();
-        eng->ReadFluxCal(g_strAppPath + "CAL\\Flux.cal");
-        eng->ReadGainCal(g_strAppPath + "CAL\\FluxK.dat");
+        eng->ReadFluxCal(file("CAL\\Flux.cal"));
+        eng->ReadGainCal(file("CAL\\FluxK.dat"));
         if (!g_bDemo || eng->LoadSpectralCal() != 1 || (eng->LoadWavecor(), eng->OpenSpectrometer()) != 1)
             failed = "demo head";
     }
@@ -54,7 +59,7 @@ inline std::string MakeDemoResult(CSpecData& rec) {
         rec.m_fDistance = eng->m_fDistance;
         rec.m_bPhValid = rec.m_iPhType != 0;
         rec.m_fPh = rec.m_fPhSpec;
-        rec.m_strNumber = "1";
+        rec.m_strNumber = std::string(1, '1');  // (a literal here trips a false -Wrestrict of g++ 12 at -O3)
         rec.ApplyPhotometerHead(0);
     }
     SetDeviceSleep(nullptr);
