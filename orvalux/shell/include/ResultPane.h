@@ -30,6 +30,8 @@ public:
     // The control's rectangle in a W x H pane that keeps height : width =
     // num : den, two pixels from the closer edges and centred along the other.
     static QRect KeepProportion(int W, int H, int num, int den);
+    // The document a pane of this frame shows.
+    static CVesmarDoc& FrameDocument(CMainFrame& frame);
 
 protected:
     // Draws m_data with the document's settings.
@@ -45,3 +47,12 @@ private:
     bool m_bHaveResult = false;
     bool m_bPending = false;
 };
+
+// The factory a pane registers (PaneRegistration): the pane on the frame's
+// document, following the frame's events.
+template <class Pane>
+QWidget* MakeResultPane(CMainFrame& frame, QWidget* parent) {
+    auto* pane = new Pane(CResultPane::FrameDocument(frame), parent);
+    pane->Attach(frame);
+    return pane;
+}

@@ -1,17 +1,12 @@
 #include "Page1.h"
 
 #include "FrameExtensions.h"
-#include "MainFrame.h"
 #include "SdcmChart.h"
 #include "VesmarDoc.h"
 #include "ui/ChartStatic.h"
 
 namespace {
-const PaneRegistration kPane(0, [](CMainFrame& frame, QWidget* parent) {
-    auto* pane = new CPage1(frame.Document(), parent);
-    pane->Attach(frame);
-    return pane;
-});
+const PaneRegistration kPane(0, MakeResultPane<CPage1>);
 }  // namespace
 
 CPage1::CPage1(CVesmarDoc& doc, QWidget* parent) : CResultPane(doc, parent), m_pChart(new CChartStatic(this)) {

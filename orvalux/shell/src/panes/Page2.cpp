@@ -3,14 +3,9 @@
 #include "CieDiagram.h"
 #include "ColorStandard.h"
 #include "FrameExtensions.h"
-#include "MainFrame.h"
 
 namespace {
-const PaneRegistration kPane(1, [](CMainFrame& frame, QWidget* parent) {
-    auto* pane = new CPage2(frame.Document(), parent);
-    pane->Attach(frame);
-    return pane;
-});
+const PaneRegistration kPane(1, MakeResultPane<CPage2>);
 }  // namespace
 
 CPage2::CPage2(CVesmarDoc& doc, QWidget* parent)

@@ -6,18 +6,13 @@
 
 #include "AppGlobals.h"
 #include "FrameExtensions.h"
-#include "MainFrame.h"
 #include "VesmarDoc.h"
 #include "platform/profile.h"
 #include "ui/ChartStatic.h"
 #include "ui/UiLanguage.h"
 
 namespace {
-const PaneRegistration kPane(3, [](CMainFrame& frame, QWidget* parent) {
-    auto* pane = new CPage3(frame.Document(), parent);
-    pane->Attach(frame);
-    return pane;
-});
+const PaneRegistration kPane(3, MakeResultPane<CPage3>);
 
 constexpr int kButtonRow = 30;
 constexpr const char* kSection = "Page3";

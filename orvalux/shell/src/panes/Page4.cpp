@@ -3,14 +3,9 @@
 #include "CieDiagram.h"
 #include "ColorStandard.h"
 #include "FrameExtensions.h"
-#include "MainFrame.h"
 
 namespace {
-const PaneRegistration kPane(2, [](CMainFrame& frame, QWidget* parent) {
-    auto* pane = new CPage4(frame.Document(), parent);
-    pane->Attach(frame);
-    return pane;
-});
+const PaneRegistration kPane(2, MakeResultPane<CPage4>);
 }  // namespace
 
 CPage4::CPage4(CVesmarDoc& doc, QWidget* parent)

@@ -3,16 +3,11 @@
 #include <QApplication>
 
 #include "FrameExtensions.h"
-#include "MainFrame.h"
 #include "VesmarDoc.h"
 #include "ui/ColorLabel.h"
 
 namespace {
-const PaneRegistration kPane(4, [](CMainFrame& frame, QWidget* parent) {
-    auto* pane = new CPage5(frame.Document(), parent);
-    pane->Attach(frame);
-    return pane;
-});
+const PaneRegistration kPane(4, MakeResultPane<CPage5>);
 
 QColor FromOrva(uint32_t c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
 // Each of red, green and blue turned over: readable on the swatch's colour.

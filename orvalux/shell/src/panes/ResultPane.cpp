@@ -17,6 +17,8 @@ void CResultPane::Attach(CMainFrame& frame) {
     frame.Subscribe(kMsgTypeChanged, this, [this](const platform::Event&) { ScheduleRefresh(); });
 }
 
+CVesmarDoc& CResultPane::FrameDocument(CMainFrame& frame) { return frame.Document(); }
+
 void CResultPane::ScheduleRefresh() {
     // The view that handles the same event may still be replacing the current
     // result: draw after every handler of the moment has run, once.
