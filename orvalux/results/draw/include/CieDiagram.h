@@ -23,6 +23,8 @@ void DrawCIE1931Mark(const CSpecData& data, QPainter& painter, int left, int top
 void DrawCIE1976Mark(const CSpecData& data, QPainter& painter, int left, int top, int right, int bottom);
 
 // The printed diagrams: the picture resampled to the rectangle, a border, the
-// caption, the coordinates, the colour temperature and the point's cross.
+// caption, the coordinates, the colour temperature and the point's cross. The
+// pictures are the colour standards' one copy (none drawn while they are not
+// loaded): draw these on one thread, the user-interface thread's printing.
 void DrawCIE1931Diagram(QPainter& painter, int left, int top, int right, int bottom, float x, float y, float tc);
 void DrawCIE1976Diagram(QPainter& painter, int left, int top, int right, int bottom, float u, float v, float tc);
