@@ -1,5 +1,6 @@
 // The list view in the splitter's lower row, and the commands that act on the
-// list: test information, electrical values, delete, copy special, check all.
+// list: test information, electrical values, delete, copy special, check all,
+// and the view's two switches.
 #include "AppGlobals.h"
 #include "CommandTable.h"
 #include "FrameExtensions.h"
@@ -35,6 +36,13 @@ const CommandRegistration kListCommands({
     {.id = 32807,
      .handler = OnView<&CVesmarView::OnCheckAll>,
      .update = [](CMainFrame& f, CommandUi& ui) { ui.enabled = !g_bTesting && f.Document().m_List.GetCount() > 0; }},
+    // High and low sensitivity gain, for the tests that follow.
+    {.id = 32825,
+     .checkable = true,
+     .handler = [](CMainFrame&) { g_bUseHLK = !g_bUseHLK; },
+     .update = [](CMainFrame&, CommandUi& ui) { ui.checked = g_bUseHLK != 0; }},
+    // The integration-time correction entry has no action of its own.
+    {.id = 32821, .handler = [](CMainFrame&) {}},
 });
 
 }  // namespace

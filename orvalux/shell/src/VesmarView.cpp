@@ -1,10 +1,13 @@
 #include "VesmarView.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QMenu>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QStyledItemDelegate>
 
 #include "AppGlobals.h"
 #include "CellMarks.h"
@@ -32,6 +35,78 @@ CVesmarView::SeriesStarter& Starter() {
 
 void PostSelectRecord() { platform::PostEvent({kMsgSelectRecord, 0, 0, {}}); }
 
+// Draws a cell as the list needs it and nothing more: the selection or the
+// grading colours of a failed cell, a plain check box in the first column
+// (where the delegate's click handling finds it), and the text on one line,
+// cut at the cell's edge. A thousand rows scroll
+// without the general delegate's layout of every text.
+class CellDelegate : public QStyledItemDelegate {
+public:
+    CellDelegate(CResultListModel& model, QObject* parent) : QStyledItemDelegate(parent), m_model(model) {}
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const QRect cell = option.rect;
+        const bool selected = option.state & QStyle::State_Selected;
+        CResultList& list = m_model.List();
+        list.UpdateCellMarks();
+        const bool marked = list.IsCellMarked(index.row(), index.column());
+        if (selected)
+            p->fillRect(cell, option.palette.brush(QPalette::Highlight));
+        else if (marked)
+            p->fillRect(cell, index.data(Qt::BackgroundRole).value<QBrush>());
+
+        QRect text = cell.adjusted(3, 0, -2, 0);
+        if (index.column() == 0 && list.GetCheckBoxMode()) {
+            QStyleOptionViewItem opt = option;
+            initStyleOption(&opt, index);
+            const QWidget* widget = option.widget;
+            QStyle* style = widget ? widget->style() : QApplication::style();
+            const QRect box = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, widget)
+                                  .adjusted(1, 1, -2, -2);
+            p->save();
+            p->setPen(option.palette.color(QPalette::Text));
+            p->fillRect(box, option.palette.brush(QPalette::Base));
+            p->drawRect(box);
+            if (list.IsChecked(index.row())) {
+                p->setRenderHint(QPainter::Antialiasing);
+                p->setPen(QPen(option.palette.color(QPalette::Text), 1.6));
+                const QRectF b = QRectF(box).adjusted(2.5, 2.5, -2, -2);
+                const QPointF tick[3] = {{b.left(), b.center().y()},
+                                         {b.left() + b.width() * 0.4, b.bottom()},
+                                         {b.right(), b.top()}};
+                p->drawPolyline(tick, 3);
+            }
+            p->restore();
+            text.setLeft(box.right() + 5);
+        }
+        QColor colour = option.palette.color(QPalette::Text);
+        if (selected)
+            colour = option.palette.color(QPalette::HighlightedText);
+        else if (marked)
+            colour = index.data(Qt::ForegroundRole).value<QBrush>().color();
+        // The view paints without a clip of its own: the cell's replaces none.
+        p->setClipRect(text);
+        p->setPen(colour);
+        const int baseline = cell.top() + (cell.height() - option.fontMetrics.height()) / 2 + option.fontMetrics.ascent();
+        p->drawText(text.left(), baseline, QString::fromStdString(list.GetCellText(index.row(), index.column())));
+        p->setClipping(false);
+    }
+
+private:
+    CResultListModel& m_model;
+};
+
+// The program's style, without the row panel it would draw under every cell:
+// the cells draw their selection themselves and the rows do not alternate.
+class ListStyle : public QProxyStyle {
+public:
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        if (element == PE_PanelItemViewRow) return;
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+};
+
 }  // namespace
 
 CVesmarView::SeriesRegistration::SeriesRegistration(SeriesStarter starter) { Starter() = std::move(starter); }
@@ -52,6 +127,14 @@ CVesmarView::CVesmarView(CMainFrame& frame, QWidget* parent) : QTableView(parent
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    // The cells hold numbers and codes: their texts need no shaping.
+    QFont cells = font();
+    cells.setStyleStrategy(QFont::PreferNoShaping);
+    setFont(cells);
+    setItemDelegate(new CellDelegate(m_model, this));
+    auto* style = new ListStyle;
+    style->setParent(this);
+    setStyle(style);
     QPalette pal = palette();
     pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Active, QPalette::Highlight));
     pal.setColor(QPalette::Inactive, QPalette::HighlightedText, pal.color(QPalette::Active, QPalette::HighlightedText));
@@ -261,7 +344,7 @@ std::string CVesmarView::CopySpecialText() const {
 
 void CVesmarView::OnCopySpecial() {
     // The clipboard takes the whole text, however long.
-    if (QClipboard* clipboard = QGuiApplication::clipboard())
+    if (QClipboard* clipboard = QApplication::clipboard())
         clipboard->setText(QString::fromStdString(CopySpecialText()));
 }
 
