@@ -124,6 +124,8 @@ CVesmarView::CVesmarView(CMainFrame& frame, QWidget* parent) : QTableView(parent
     horizontalHeader()->setSectionsMovable(true);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setStretchLastSection(false);
+    // The model's size hints give the widths only; the titles need their height.
+    horizontalHeader()->setMinimumHeight(horizontalHeader()->fontMetrics().height() + 10);
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
