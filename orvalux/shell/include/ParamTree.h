@@ -12,6 +12,7 @@
 
 class CMainFrame;
 class CSpecDataItem;
+class CVesmarDoc;
 class QTreeWidget;
 
 class CParamTree : public QObject {
@@ -28,6 +29,7 @@ public:
 
 private:
     CMainFrame& m_frame;
+    CVesmarDoc& m_doc;  // outlives the frame and its tree
     int m_iObserver = 0;
     int m_nTreeKey = 0;
     bool m_bFilled = false;

@@ -31,7 +31,7 @@ public:
     static CVesmarView* Of(CMainFrame& frame);
 
     CMainFrame& Frame() const { return m_frame; }
-    CVesmarDoc& Document() const;
+    CVesmarDoc& Document() const { return m_doc; }
     CResultListModel& Model() { return m_model; }
 
     // ---- the series ----------------------------------------------------------------
@@ -78,6 +78,7 @@ private:
     void SelectRow(int row);
 
     CMainFrame& m_frame;
+    CVesmarDoc& m_doc;  // outlives the frame and its views
     CResultListModel m_model;
     int m_iObserver = 0;
     int m_nRunSerial = -1;   // the run of the last first update

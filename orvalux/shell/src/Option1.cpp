@@ -43,6 +43,15 @@ int Checked(QRadioButton* const* radios, int n) {
 }
 void Check(QRadioButton* const* radios, int n, int i) { radios[i >= 0 && i < n ? i : 0]->setChecked(true); }
 
+// A pair of radios on one line.
+QWidget* SideBySide(QWidget* parent, QRadioButton* const (&radios)[2]) {
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    for (QRadioButton* r : radios) layout->addWidget(r);
+    return row;
+}
+
 // A click on the logo link.
 class ClickFilter : public QObject {
 public:
@@ -114,22 +123,14 @@ COption1::COption1(OptionsEdit& edit, QWidget* parent)
     auto* r = new QGridLayout(report);
     m_pFormat[0] = Radio(report, "1214", "新版报告格式", "New report format");
     m_pFormat[1] = Radio(report, "1215", "老版通用格式", "Old general format");
-    auto* formats = new QWidget(report);
-    auto* f = new QHBoxLayout(formats);
-    f->setContentsMargins(0, 0, 0, 0);
-    f->addWidget(m_pFormat[0]);
-    f->addWidget(m_pFormat[1]);
+    QWidget* formats = SideBySide(report, m_pFormat);
     m_pTitle = Edit(report, "1194");
     m_pNewTitle = Edit(report, "1250");
     m_pCompany = Edit(report, "1195");
     m_pAddr = Edit(report, "1196");
     m_pNType[0] = Radio(report, "1246", "产品编号", "Product number");
     m_pNType[1] = Radio(report, "1247", "检验编号", "Inspection number");
-    auto* ntypes = new QWidget(report);
-    auto* n = new QHBoxLayout(ntypes);
-    n->setContentsMargins(0, 0, 0, 0);
-    n->addWidget(m_pNType[0]);
-    n->addWidget(m_pNType[1]);
+    QWidget* ntypes = SideBySide(report, m_pNType);
     m_pPrintChecker = Check(report, "1248", "打印审核人员", "Print the checker");
     m_pChecker = Edit(report, "1249");
     int row = 0;

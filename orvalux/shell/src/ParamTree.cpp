@@ -15,15 +15,16 @@ const FrameHookRegistration kAttach(FrameStage::BarsCreated, [](CMainFrame& fram
 
 }  // namespace
 
-CParamTree::CParamTree(CMainFrame& frame) : QObject(frame.ParamTree()), m_frame(frame) {
+CParamTree::CParamTree(CMainFrame& frame)
+    : QObject(frame.ParamTree()), m_frame(frame), m_doc(frame.Document()) {
     setObjectName(QStringLiteral("CParamTree"));
-    m_iObserver = frame.Document().AddObserver([this](int) {
-        CVesmarDoc& doc = m_frame.Document();
-        FillParamTree(doc.GetCurIndex(), m_frame.ParamTree(), doc.m_CurItem, doc.m_List.m_iListType);
+    m_iObserver = m_doc.AddObserver([this](int) {
+        FillParamTree(m_doc.GetCurIndex(), m_frame.ParamTree(), m_doc.m_CurItem, m_doc.m_List.m_iListType);
     });
 }
 
-CParamTree::~CParamTree() { m_frame.Document().RemoveObserver(m_iObserver); }
+// Goes with the frame's tree, while the frame is destroyed: only the document is used.
+CParamTree::~CParamTree() { m_doc.RemoveObserver(m_iObserver); }
 
 bool CParamTree::FillParamTree(int row, QTreeWidget* tree, const CSpecDataItem& item, int listType) {
     if (!tree) return false;

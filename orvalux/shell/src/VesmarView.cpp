@@ -111,7 +111,8 @@ public:
 
 CVesmarView::SeriesRegistration::SeriesRegistration(SeriesStarter starter) { Starter() = std::move(starter); }
 
-CVesmarView::CVesmarView(CMainFrame& frame, QWidget* parent) : QTableView(parent), m_frame(frame) {
+CVesmarView::CVesmarView(CMainFrame& frame, QWidget* parent)
+    : QTableView(parent), m_frame(frame), m_doc(frame.Document()) {
     setObjectName(QStringLiteral("CVesmarView"));
     setModel(&m_model);
     // A report list: one selected row at a time, shown also without focus,
@@ -159,11 +160,10 @@ CVesmarView::CVesmarView(CMainFrame& frame, QWidget* parent) : QTableView(parent
     frame.Subscribe(kMsgStartMeasure, this, [this](const platform::Event&) { OnStartMeasure(); });
 }
 
-CVesmarView::~CVesmarView() { Document().RemoveObserver(m_iObserver); }
+// The frame may be half destroyed already: only the document is used here.
+CVesmarView::~CVesmarView() { m_doc.RemoveObserver(m_iObserver); }
 
 CVesmarView* CVesmarView::Of(CMainFrame& frame) { return qobject_cast<CVesmarView*>(frame.View(SplitterRow::List)); }
-
-CVesmarDoc& CVesmarView::Document() const { return m_frame.Document(); }
 
 // ---- document ------------------------------------------------------------------------
 
