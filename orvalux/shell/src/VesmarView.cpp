@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QPainter>
+#include <QPixmap>
 #include <QProxyStyle>
 #include <QStyledItemDelegate>
 
@@ -57,26 +58,9 @@ public:
 
         QRect text = cell.adjusted(3, 0, -2, 0);
         if (index.column() == 0 && list.GetCheckBoxMode()) {
-            QStyleOptionViewItem opt = option;
-            initStyleOption(&opt, index);
-            const QWidget* widget = option.widget;
-            QStyle* style = widget ? widget->style() : QApplication::style();
-            const QRect box = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, widget)
-                                  .adjusted(1, 1, -2, -2);
-            p->save();
-            p->setPen(option.palette.color(QPalette::Text));
-            p->fillRect(box, option.palette.brush(QPalette::Base));
-            p->drawRect(box);
-            if (list.IsChecked(index.row())) {
-                p->setRenderHint(QPainter::Antialiasing);
-                p->setPen(QPen(option.palette.color(QPalette::Text), 1.6));
-                const QRectF b = QRectF(box).adjusted(2.5, 2.5, -2, -2);
-                const QPointF tick[3] = {{b.left(), b.center().y()},
-                                         {b.left() + b.width() * 0.4, b.bottom()},
-                                         {b.right(), b.top()}};
-                p->drawPolyline(tick, 3);
-            }
-            p->restore();
+            PrepareBox(option, index);
+            const QRect box = m_box.translated(cell.topLeft());
+            p->drawPixmap(box.topLeft(), list.IsChecked(index.row()) ? m_on : m_off);
             text.setLeft(box.right() + 5);
         }
         QColor colour = option.palette.color(QPalette::Text);
@@ -93,7 +77,45 @@ public:
     }
 
 private:
+    // The check box where the delegate's click handling looks for it, drawn
+    // once for the cells' size.
+    void PrepareBox(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+        if (option.rect.size() == m_cellSize && !m_on.isNull()) return;
+        m_cellSize = option.rect.size();
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QWidget* widget = option.widget;
+        const QStyle* style = widget ? widget->style() : QApplication::style();
+        const QRect box = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, widget).adjusted(1, 1, -2, -2);
+        m_box = box.translated(-option.rect.topLeft());
+        const qreal ratio = widget ? widget->devicePixelRatioF() : 1.0;
+        for (bool on : {false, true}) {
+            QPixmap pixmap(box.size() * ratio + QSize(1, 1) * ratio);
+            pixmap.setDevicePixelRatio(ratio);
+            pixmap.fill(Qt::transparent);
+            QPainter p(&pixmap);
+            const QRect frame(0, 0, box.width(), box.height());
+            p.fillRect(frame, option.palette.brush(QPalette::Base));
+            p.setPen(option.palette.color(QPalette::Text));
+            p.drawRect(frame);
+            if (on) {
+                p.setRenderHint(QPainter::Antialiasing);
+                p.setPen(QPen(option.palette.color(QPalette::Text), 1.6));
+                const QRectF b = QRectF(frame).adjusted(2.5, 2.5, -2, -2);
+                const QPointF tick[3] = {{b.left(), b.center().y()},
+                                         {b.left() + b.width() * 0.4, b.bottom()},
+                                         {b.right(), b.top()}};
+                p.drawPolyline(tick, 3);
+            }
+            p.end();
+            (on ? m_on : m_off) = pixmap;
+        }
+    }
+
     CResultListModel& m_model;
+    mutable QSize m_cellSize;
+    mutable QRect m_box;  // relative to the cell
+    mutable QPixmap m_on, m_off;
 };
 
 // The program's style, without the row panel it would draw under every cell:
@@ -133,6 +155,7 @@ CVesmarView::CVesmarView(CMainFrame& frame, QWidget* parent)
     // The cells hold numbers and codes: their texts need no shaping.
     QFont cells = font();
     cells.setStyleStrategy(QFont::PreferNoShaping);
+    cells.setKerning(false);
     setFont(cells);
     setItemDelegate(new CellDelegate(m_model, this));
     auto* style = new ListStyle;
