@@ -1,6 +1,8 @@
 // The list view with a full run: opening a 1000-result run (4001-point
 // spectra) into the list view up to its first paint, and scrolling through
-// every row with a repaint at each page, offscreen.
+// every row with a repaint at each page, offscreen. Floors of the same run:
+// reading the run file alone, and painting the empty view as many times as
+// the scroll paints pages.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -11,6 +13,7 @@
 #include <filesystem>
 
 #include "AppGlobals.h"
+#include "BenchSummary.h"
 #include "MainFrame.h"
 #include "RunFile.h"
 #include "ShellSources.h"
@@ -117,9 +120,27 @@ void BM_ScrollAllRows(benchmark::State& state) {
     state.counters["pages"] = pages;
 }
 
+void BM_Floor_LoadRunFile(benchmark::State& state) {
+    Scratch scratch;
+    for (auto _ : state) {
+        CSpecDataList list;
+        if (LoadRunFile(scratch.run, list) != RunFileStatus::Ok) state.SkipWithError("load failed");
+        benchmark::DoNotOptimize(list.m_arItems.data());
+    }
+}
+
+void BM_Floor_PaintEmptyPages(benchmark::State& state) {
+    Scratch scratch;
+    ListWindow w;
+    for (auto _ : state)
+        for (int page = 0; page < 32; ++page) w.Paint();
+}
+
 }  // namespace
 
+BENCHMARK(BM_Floor_LoadRunFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenRunIntoListView)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor_PaintEmptyPages)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScrollAllRows)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
@@ -127,9 +148,15 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     setlocale(LC_NUMERIC, "C");
     InstallResultSources();
+    const std::vector<bench::SummaryReporter::Target> targets = {
+        {"BM_OpenRunIntoListView", "BM_Floor_LoadRunFile", 150e6},
+        {"BM_ScrollAllRows", "BM_Floor_PaintEmptyPages", 100e6},
+    };
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    bench::SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintSummary(targets);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "VesmarView.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -68,15 +70,32 @@ public:
             colour = option.palette.color(QPalette::HighlightedText);
         else if (marked)
             colour = index.data(Qt::ForegroundRole).value<QBrush>().color();
-        // The view paints without a clip of its own: the cell's replaces none.
-        p->setClipRect(text);
-        p->setPen(colour);
+        const QString shown = QString::fromStdString(list.GetCellText(index.row(), index.column()));
+        // Most texts fit their cell for certain and need no clip; the view
+        // paints without a clip of its own, so the cell's replaces none.
+        const bool clip = !Fits(shown, text.width(), option.fontMetrics);
+        if (clip) p->setClipRect(text);
+        if (p->pen().color() != colour) p->setPen(colour);
         const int baseline = cell.top() + (cell.height() - option.fontMetrics.height()) / 2 + option.fontMetrics.ascent();
-        p->drawText(text.left(), baseline, QString::fromStdString(list.GetCellText(index.row(), index.column())));
-        p->setClipping(false);
+        p->drawText(text.left(), baseline, shown);
+        if (clip) p->setClipping(false);
     }
 
 private:
+    // True when a text of printable ASCII characters is surely narrower than
+    // `width`: as long as its length times the widest of those characters.
+    bool Fits(const QString& text, int width, const QFontMetrics& fm) const {
+        if (fm.height() != m_asciiHeight) {
+            m_asciiHeight = fm.height();
+            m_widestAscii = 0;
+            for (char c = 32; c < 127; ++c) m_widestAscii = std::max(m_widestAscii, fm.horizontalAdvance(QLatin1Char(c)));
+        }
+        if (text.size() * m_widestAscii > width) return false;
+        for (QChar c : text)
+            if (c.unicode() < 32 || c.unicode() > 126) return false;
+        return true;
+    }
+
     // The check box where the delegate's click handling looks for it, drawn
     // once for the cells' size.
     void PrepareBox(const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -113,6 +132,7 @@ private:
     }
 
     CResultListModel& m_model;
+    mutable int m_asciiHeight = -1, m_widestAscii = 0;
     mutable QSize m_cellSize;
     mutable QRect m_box;  // relative to the cell
     mutable QPixmap m_on, m_off;
@@ -156,6 +176,7 @@ CVesmarView::CVesmarView(CMainFrame& frame, QWidget* parent)
     QFont cells = font();
     cells.setStyleStrategy(QFont::PreferNoShaping);
     cells.setKerning(false);
+    cells.setHintingPreference(QFont::PreferFullHinting);
     setFont(cells);
     setItemDelegate(new CellDelegate(m_model, this));
     auto* style = new ListStyle;
