@@ -23,20 +23,21 @@ CSetup5::CSetup5(QWidget* parent) : CSetupPage(UiText("温控夹具", "Fixture")
     auto* grid = new QGridLayout(this);
     using K = Kind;
     Build(grid, {
-        {K::Check, "1267", "配有LED恒温夹具(&T)", "LED &thermostatic fixture fitted", 0, 0, 3},
+        {K::Check, "1267", "配有LED恒温夹具(&T)", "LED &thermostatic fixture fitted", 0, 0, 4},
         {K::Label, nullptr, "设定温度(℃):", "Set point (°C):", 1, 0},
-        {K::Edit, "1269", nullptr, nullptr, 1, 1},
+        {K::Edit, "1269", nullptr, nullptr, 1, 1, 3},
         {K::Label, nullptr, "串口:", "Port:", 2, 0},
-        {K::Combo, "1277", nullptr, nullptr, 2, 1},
+        {K::Combo, "1277", nullptr, nullptr, 2, 1, 3},
         {K::Label, nullptr, "类型:", "Type:", 3, 0},
-        {K::ComboList, "1008", nullptr, nullptr, 3, 1},
+        {K::ComboList, "1008", nullptr, nullptr, 3, 1, 3},
         {K::Label, nullptr, "当前温度(℃):", "Temperature (°C):", 4, 0},
-        {K::ReadOnly, "1163", nullptr, nullptr, 4, 1},
-        {K::Button, "1019", "开温控", "Control on", 5, 0},
-        {K::Button, "1020", "关温控", "Control off", 5, 1},
-        {K::Button, "1268", "读取温度", "Read temperature", 5, 2},
+        {K::ReadOnly, "1163", nullptr, nullptr, 4, 1, 3},
+        {K::Button, "1019", "开温控", "Control on", 5, 1},
+        {K::Button, "1020", "关温控", "Control off", 5, 2},
+        {K::Button, "1268", "读取温度", "Read temperature", 5, 3},
     });
     grid->setRowStretch(6, 1);
+    for (int c = 1; c <= 3; ++c) grid->setColumnStretch(c, 1);
     for (int i = 1; i <= 8; ++i) W<QComboBox>("1277")->addItem(QStringLiteral("COM%1").arg(i));
     W<QComboBox>("1008")->addItem(UiText("MX-100 常规", "MX-100 standard"));
     W<QComboBox>("1008")->addItem(UiText("MX-100 大功率型", "MX-100 high power"));
