@@ -2,8 +2,6 @@
 // sheet's values only on OK, their device commands off the user-interface
 // thread with the wait cursor ending on every way out, and screenshots of
 // every page in both languages.
-#include <dlfcn.h>
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,6 +29,7 @@
 #include "setup/Setup4.h"
 #include "setup/Setup5.h"
 #include "setup/SystemSetupSheet.h"
+#include "mx100_standin.h"
 #include "testsupport/dialog_fixture.h"
 #include "ui/UiLanguage.h"
 
@@ -414,26 +413,11 @@ TEST_F(SetupPagesTest, SupplyButtonsRunOffTheWindowAndTheCursorAlwaysComesBack) 
 
 // ---- fixture
 
-namespace {
-struct StandIn {
-    void* lib = dlopen(MX100_DIR "libMX-100DLL.so", RTLD_NOW);
-    template <class F>
-    F* Fn(const char* name) {
-        return reinterpret_cast<F*>(dlsym(lib, name));
-    }
-    std::string Log() {
-        char b[512];
-        Fn<int(char*, int)>("MX100Sim_Log")(b, sizeof b);
-        return b;
-    }
-};
-}  // namespace
-
 TEST_F(SetupPagesTest, FixtureButtonsUseThePagesPortAndType) {
-    StandIn sim;
+    MX100StandIn sim;
     ASSERT_TRUE(sim.lib) << dlerror();
     platform::SetProgramDir(MX100_DIR);
-    sim.Fn<void()>("MX100Sim_Reset")();
+    sim.Reset();
     v.fixture.type = 0;
     auto page = Open<CSetup5>();
     EXPECT_FALSE(Child<QPushButton>(*page, "1019")->isEnabled()) << "no fixture fitted";
@@ -450,7 +434,7 @@ TEST_F(SetupPagesTest, FixtureButtonsUseThePagesPortAndType) {
     // The type of the page is used at once; the set point refused twice.
     sim.Log();
     Child<QComboBox>(*page, "1008")->setCurrentIndex(1);
-    sim.Fn<void(int, int)>("MX100Sim_SetFail")(5, 1);
+    sim.Fail(5, 1);
     Child<QPushButton>(*page, "1019")->click();
     ASSERT_TRUE(Idle(*page));
     EXPECT_EQ(sim.Log(), "9(0,0) 10(12,115200) 11 5(3550) 12 11 5(3550) 12");

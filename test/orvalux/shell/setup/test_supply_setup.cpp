@@ -3,8 +3,6 @@
 // fixture controller's commands with their retries on the stand-in library.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include <chrono>
 #include <clocale>
 #include <thread>
@@ -20,6 +18,7 @@
 #include "platform/appdir.h"
 #include "platform/profile.h"
 #include "rvz/Rvz.h"
+#include "mx100_standin.h"
 #include "testsupport/fixture.h"
 
 namespace {
@@ -273,21 +272,6 @@ TEST_F(SupplySetupTest, GvkLampOffTellsAFailedReset) {
 
 namespace {
 
-struct StandIn {
-    void* lib = dlopen(MX100_DIR "libMX-100DLL.so", RTLD_NOW);
-    template <class F>
-    F* Fn(const char* name) {
-        return reinterpret_cast<F*>(dlsym(lib, name));
-    }
-    void Reset() { Fn<void()>("MX100Sim_Reset")(); }
-    void Fail(int ordinal, int on) { Fn<void(int, int)>("MX100Sim_SetFail")(ordinal, on); }
-    std::string Log() {
-        char b[512];
-        Fn<int(char*, int)>("MX100Sim_Log")(b, sizeof b);
-        return b;
-    }
-};
-
 class FixtureSetupTest : public SupplySetupTest {
 protected:
     void SetUp() override {
@@ -300,7 +284,7 @@ protected:
         CMX100LEDTMP_Factory::ReleaseInstance();
         SupplySetupTest::TearDown();
     }
-    StandIn sim;
+    MX100StandIn sim;
 };
 
 }  // namespace
