@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <clocale>
+#include <future>
 #include <thread>
 
 #include "AppGlobals.h"
@@ -31,23 +32,21 @@ bool WaitFor(Pred pred, int ms = 1000) {
     return pred();
 }
 
-// A GVK source that answers the reset letter wrongly and every other letter well.
-class ResetRefusingSim : public sim::RvzSourceSim {
-public:
-    ~ResetRefusingSim() override { Stop(); }
-
-protected:
-    void OnByte(uint8_t b, sim::Parity p) override {
-        const bool letter = m_afterAddress && p == sim::Parity::Space;
-        m_afterAddress = p == sim::Parity::Mark;
-        if (letter && b == 'R') fault = Fault::WrongAck;
-        RvzSourceSim::OnByte(b, p);
-        fault = Fault::None;
+// A GVK source played by the test: remote operation is granted, the reset
+// letter is answered by itself instead of its complement. The letters it got.
+std::string PlayRefusedReset(sim::PtyDevice& dev) {
+    std::string letters;
+    for (bool wrong : {false, true}) {
+        const int address = dev.ReadByte(3000);
+        if (address < 0) break;
+        dev.WriteByte(static_cast<uint8_t>(~address));
+        const int letter = dev.ReadByte(3000);
+        if (letter < 0) break;
+        letters += static_cast<char>(letter);
+        dev.WriteByte(static_cast<uint8_t>(wrong ? letter : ~letter));
     }
-
-private:
-    bool m_afterAddress = false;
-};
+    return letters;
+}
 
 class SupplySetupTest : public testsupport::ScratchTest {
 protected:
@@ -260,12 +259,15 @@ TEST_F(SupplySetupTest, GvkFailuresSayWhatTheSourceOrThePageKnows) {
 }
 
 TEST_F(SupplySetupTest, GvkLampOffTellsAFailedReset) {
-    ResetRefusingSim gvk;
-    Map("COM6", gvk.Path());
-    EXPECT_EQ(Said(SupplyLampOff(Supply(kSupplyGvk, "COM6"), 1)), Texts{"Reset fail![PC_Output_Stop]!"});
-    EXPECT_EQ(Said(SupplyLampOff(Supply(kSupplyGvk, "COM6"), 0)), Texts{"复位控制失败[PC_Output_Stop]!"});
-    ASSERT_TRUE(gvk.WaitIdle());
-    EXPECT_EQ(gvk.LocalCommands(), 0) << "remote operation is left only after a reset";
+    for (int english : {1, 0}) {
+        g_bEnglish = english;
+        sim::PtyDevice gvk;
+        Map("COM6", gvk.Path());
+        auto off = std::async(std::launch::async, [&] { return SupplyLampOff(Supply(kSupplyGvk, "COM6"), english); });
+        EXPECT_EQ(PlayRefusedReset(gvk), "MR");
+        EXPECT_EQ(Said(off.get()), Texts{english ? "Reset fail![PC_Output_Stop]!" : "复位控制失败[PC_Output_Stop]!"});
+        EXPECT_LT(gvk.ReadByte(200), 0) << "remote operation is left only after a reset";
+    }
 }
 
 // ---- the fixture controller on the stand-in library
