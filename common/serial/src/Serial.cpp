@@ -196,6 +196,13 @@ SerialOptions Serial::DriverForm() {
     return o;
 }
 
+SerialOptions Serial::ConsoleForm() {
+    SerialOptions o;
+    o.rts = SerialOptions::Rts::Enable;
+    o.progress = false;
+    return o;
+}
+
 Serial::Serial(const SerialOptions& options) : m_options(options) {}
 Serial::~Serial() = default;
 
