@@ -73,6 +73,10 @@ public:
     // Creates the program's profile with demonstration mode on when the user has
     // none yet; an existing profile is never touched. True when one was created.
     static bool SeedDemoProfile();
+    // The System Setup sheet (SystemSetup.h): 1 while a service, calibration or
+    // curve dialog opens it, which then offers only the fast and precise modes.
+    void ShowSystemSetup();
+    int m_bSetupFromService = 0;
 
     // ---- photometric and auxiliary files ----------------------------------
     int ReadGainCal(const std::string& path);
