@@ -17,6 +17,12 @@
 #include "testsupport/bytes.h"
 #include "testsupport/fixture.h"
 
+// Rectangles in failure messages.
+inline void PrintTo(const QRect& r, std::ostream* os)
+{
+    *os << "(" << r.x() << ", " << r.y() << ") " << r.width() << " x " << r.height();
+}
+
 namespace {
 
 const uint16_t* U(const std::u16string& s) { return reinterpret_cast<const uint16_t*>(s.c_str()); }
@@ -194,6 +200,43 @@ TEST_F(ImageControlTest, TwipsLandOnTheDevicePixels)
     EXPECT_EQ(v->DrawScaledToWindow(c, &p, &window), PP_OK);
     p.end();
     EXPECT_EQ(Painted(target), QRect(QPoint(1, 1), window.frameGeometry().size()));
+}
+
+TEST_F(ImageControlTest, MethodsForwardTheirArguments)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> args;
+        QSize size;                  // afterwards
+        QColor first, second;        // pixels (0, 0) and (1, 0) afterwards
+    };
+    const QColor white(Qt::white), black(Qt::black);
+    const Case cases[] = {
+        {"Rotate", {90}, {2, 4}, white, white},
+        {"Crop", {1, 0, 2, 1}, {2, 2}, white, white},
+        {"Stretch", {8, 6}, {8, 6}, white, white},
+        {"ReverseColors", {}, {4, 2}, black, black},
+        {"ColorizeArea", {0, 0, 0, 0}, {4, 2}, black, white},
+        {"Colorize", {1, 0, 1, 0, 0x0000FF}, {4, 2}, white, QColor(255, 0, 0)},
+        {"ChangeBrightnessArea", {50, 0, 0, 0, 0}, {4, 2}, QColor(127, 127, 127), white},
+        {"ReverseColorsArea", {1, 0, 1, 0}, {4, 2}, white, black},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ASSERT_EQ(v->Create(c, 4, 2, 1, 24, 0xFFFFFF), PP_OK);
+        std::vector<PP_VARIANT> args;
+        for (int a : k.args) args.push_back({PP_VT_I4, {a}});
+        EXPECT_EQ(ImageControl_Invoke(c, ImageControl_GetIDsOfNames(k.name), args.data(), int(args.size())), PP_OK);
+        int w = 0, h = 0;
+        v->GetWidth(c, &w), v->GetHeight(c, &h);
+        EXPECT_EQ(QSize(w, h), k.size);
+        QImage target = Target(w, h, 96);
+        QPainter p(&target);
+        v->DrawAt(c, &p, 0, 0);
+        p.end();
+        EXPECT_EQ(target.pixelColor(0, 0), k.first);
+        EXPECT_EQ(target.pixelColor(1, 0), k.second);
+    }
 }
 
 TEST_F(ImageControlTest, CreateFromDCTakesPixelsAtATwipsPosition)
