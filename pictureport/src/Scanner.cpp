@@ -5,6 +5,7 @@
 #include <sane/sane.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -51,76 +52,77 @@ std::vector<std::string> Devices()
     return names;
 }
 
-// One frame as the device sent it.
-struct Frame {
-    SANE_Parameters p{};
-    std::vector<uint8_t> bytes;
-    int lines = 0;
-};
-
-// The bytes a line needs at least: a device that reports fewer is refused.
-int64_t LineBytes(const SANE_Parameters& p)
+// The bytes a line needs at least; 0 for a shape no frame can have.
+int64_t LineBytes(const ScanFrame& f)
 {
-    const int64_t samples = int64_t(p.pixels_per_line) * (p.format == SANE_FRAME_RGB ? 3 : 1);
-    return (samples * p.depth + 7) / 8;
+    if (f.pixelsPerLine <= 0 || (f.depth != 1 && f.depth != 8 && f.depth != 16)) return 0;
+    const int64_t samples = int64_t(f.pixelsPerLine) * (f.format == ScanFormat::Rgb ? 3 : 1);
+    return (samples * f.depth + 7) / 8;
 }
 
-bool ReadFrame(SANE_Handle h, Frame& f)
+// The complete lines of a frame; 0 when its shape does not add up.
+int Lines(const ScanFrame& f)
 {
-    if (sane_start(h) != SANE_STATUS_GOOD || sane_get_parameters(h, &f.p) != SANE_STATUS_GOOD) return false;
-    const SANE_Parameters& p = f.p;
-    const bool knownFormat = p.format == SANE_FRAME_GRAY || p.format == SANE_FRAME_RGB ||
-                             p.format == SANE_FRAME_RED || p.format == SANE_FRAME_GREEN ||
-                             p.format == SANE_FRAME_BLUE;
-    if (!knownFormat || (p.depth != 1 && p.depth != 8 && p.depth != 16) || p.pixels_per_line <= 0 ||
-        p.bytes_per_line < LineBytes(p) || LineBytes(p) <= 0)
-        return false;
-    // Lines may be unknown (-1) before the scan ends; the data is bounded by
-    // what any image block can hold.
-    const uint64_t limit = image::kMaxBlockBytes;
+    const int64_t need = LineBytes(f);
+    if (need == 0 || f.bytesPerLine < need) return 0;
+    int64_t lines = int64_t(f.bytes.size()) / f.bytesPerLine;
+    if (f.lines >= 0) lines = std::min<int64_t>(lines, f.lines);
+    return int(std::min<int64_t>(lines, INT32_MAX));
+}
+
+bool ReadFrame(SANE_Handle h, ScanFrame& f, bool& last)
+{
+    SANE_Parameters p{};
+    if (sane_start(h) != SANE_STATUS_GOOD || sane_get_parameters(h, &p) != SANE_STATUS_GOOD) return false;
+    if (p.format < SANE_FRAME_GRAY || p.format > SANE_FRAME_BLUE) return false;
+    f.format = ScanFormat(p.format);
+    f.depth = p.depth;
+    f.pixelsPerLine = p.pixels_per_line;
+    f.bytesPerLine = p.bytes_per_line;
+    f.lines = p.lines;
+    last = p.last_frame != 0;
+    if (LineBytes(f) == 0 || f.bytesPerLine < LineBytes(f)) return false;
+    // Lines may be unknown until the scan ends; the data is bounded by what
+    // any image block can hold.
     std::vector<uint8_t> chunk(64 * 1024);
     for (;;) {
         SANE_Int got = 0;
         const SANE_Status st = sane_read(h, chunk.data(), SANE_Int(chunk.size()), &got);
-        if (st == SANE_STATUS_EOF) break;
+        if (st == SANE_STATUS_EOF) return true;
         if (st != SANE_STATUS_GOOD || got < 0 || got > SANE_Int(chunk.size())) return false;
-        if (f.bytes.size() + size_t(got) > limit) return false;
+        if (f.bytes.size() + size_t(got) > image::kMaxBlockBytes) return false;
         f.bytes.insert(f.bytes.end(), chunk.begin(), chunk.begin() + got);
     }
-    int64_t lines = int64_t(f.bytes.size()) / p.bytes_per_line;
-    if (p.lines > 0) lines = std::min<int64_t>(lines, p.lines);
-    f.lines = int(lines);
-    return f.lines > 0;
 }
 
 // Sample `channel` of pixel x of line y, as 8 bits.
-uint8_t Sample(const Frame& f, int y, int x, int channel)
+uint8_t Sample(const ScanFrame& f, int y, int x, int channel)
 {
-    const int channels = f.p.format == SANE_FRAME_RGB ? 3 : 1;
-    const uint8_t* line = f.bytes.data() + int64_t(y) * f.p.bytes_per_line;
+    const int channels = f.format == ScanFormat::Rgb ? 3 : 1;
+    const uint8_t* line = f.bytes.data() + int64_t(y) * f.bytesPerLine;
     const int64_t i = int64_t(x) * channels + channel;
-    switch (f.p.depth) {
-    case 1: return (line[i >> 3] >> (7 - (i & 7))) & 1 ? 0 : 255;  // a set bit is black
+    switch (f.depth) {
+    case 1: return (line[i >> 3] >> (7 - (i & 7))) & 1 ? 0 : 255;
     case 8: return line[i];
     default: {
         uint16_t v;
-        std::memcpy(&v, line + 2 * i, 2);  // samples in the machine's byte order
+        std::memcpy(&v, line + 2 * i, 2);
         return uint8_t(v >> 8);
     }
     }
 }
 
-image::ImageBlock GreyBlock(const Frame& f)
+image::ImageBlock GreyBlock(const ScanFrame& f)
 {
-    const int w = f.p.pixels_per_line, h = f.lines;
-    if (f.p.depth == 1) {
-        // Line art stays 1 bit: entry 0 white, entry 1 black, as the bits come.
+    const int w = f.pixelsPerLine, h = Lines(f);
+    if (h <= 0) return {};
+    if (f.depth == 1) {
         const uint8_t table[8] = {255, 255, 255, 0, 0, 0, 0, 0};
         image::ImageBlock block = image::NewBlock(w, h, 1, table, 2);
         image::BlockView v;
         if (!image::Describe(block, v)) return {};
         for (int y = 0; y < h; ++y)
-            std::memcpy(v.TopRow(y), f.bytes.data() + int64_t(y) * f.p.bytes_per_line, size_t((w + 7) / 8));
+            std::memcpy(v.TopRow(y), f.bytes.data() + int64_t(y) * f.bytesPerLine, size_t((w + 7) / 8));
         return block;
     }
     uint8_t table[256 * 4];
@@ -133,32 +135,36 @@ image::ImageBlock GreyBlock(const Frame& f)
     return block;
 }
 
-// A colour picture from one RGB frame or from three frames, one per colour.
-image::ImageBlock ColourBlock(const std::vector<Frame>& frames)
+image::ImageBlock ColourBlock(const std::vector<ScanFrame>& frames)
 {
-    const Frame* by[3] = {};
-    for (const Frame& f : frames) {
-        if (f.p.format == SANE_FRAME_RGB) by[0] = by[1] = by[2] = &f;
-        else if (f.p.format >= SANE_FRAME_RED && f.p.format <= SANE_FRAME_BLUE) by[f.p.format - SANE_FRAME_RED] = &f;
+    const ScanFrame* by[3] = {};
+    for (const ScanFrame& f : frames) {
+        if (f.format == ScanFormat::Rgb) by[0] = by[1] = by[2] = &f;
+        else if (f.format != ScanFormat::Gray) by[int(f.format) - int(ScanFormat::Red)] = &f;
     }
     if (!by[0] || !by[1] || !by[2]) return {};
-    int w = by[0]->p.pixels_per_line, h = by[0]->lines;
-    for (const Frame* f : by) w = std::min(w, f->p.pixels_per_line), h = std::min(h, f->lines);
+    int w = INT32_MAX, h = INT32_MAX;
+    for (const ScanFrame* f : by) w = std::min(w, f->pixelsPerLine), h = std::min(h, Lines(*f));
+    if (h <= 0) return {};
     image::ImageBlock block = image::NewBlock(w, h, 24);
     image::BlockView v;
     if (!image::Describe(block, v)) return {};
     for (int y = 0; y < h; ++y) {
         uint8_t* row = v.TopRow(y);
         for (int x = 0; x < w; ++x)
-            for (int c = 0; c < 3; ++c) {
-                const bool rgb = by[c]->p.format == SANE_FRAME_RGB;
-                row[3 * x + 2 - c] = Sample(*by[c], y, x, rgb ? c : 0);
-            }
+            for (int c = 0; c < 3; ++c)
+                row[3 * x + 2 - c] = Sample(*by[c], y, x, by[c]->format == ScanFormat::Rgb ? c : 0);
     }
     return block;
 }
 
 }  // namespace
+
+image::ImageBlock BlockFromFrames(const std::vector<ScanFrame>& frames)
+{
+    if (frames.size() == 1 && frames[0].format == ScanFormat::Gray) return GreyBlock(frames[0]);
+    return ColourBlock(frames);
+}
 
 CScanner::~CScanner() { UninitTwain(); }
 
@@ -203,19 +209,18 @@ int CScanner::AcquireImage(image::ImageBlock* block, int, int)
     std::lock_guard<std::mutex> lock(g_saneMutex);
     SANE_Handle h = nullptr;
     if (sane_open(m_source.c_str(), &h) != SANE_STATUS_GOOD || !h) return 0;
-    std::vector<Frame> frames;
-    bool ok = true;
+    std::vector<ScanFrame> frames;
+    bool ok = true, last = false;
     // One frame, or one per colour; a device that never says "last" is
     // stopped after three.
-    while (ok && frames.size() < 3) {
+    while (ok && !last && frames.size() < 3) {
         frames.emplace_back();
-        ok = ReadFrame(h, frames.back());
-        if (ok && frames.back().p.last_frame) break;
+        ok = ReadFrame(h, frames.back(), last);
     }
     sane_cancel(h);
     sane_close(h);
-    if (!ok || frames.empty()) return 0;
-    *block = frames.size() == 1 && frames[0].p.format == SANE_FRAME_GRAY ? GreyBlock(frames[0]) : ColourBlock(frames);
+    if (!ok) return 0;
+    *block = BlockFromFrames(frames);
     return *block ? 1 : 0;
 }
 

@@ -10,9 +10,30 @@
 // closes.
 #include "image/ImageBlock.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace pictureport {
+
+// One frame of a scan as the device delivered it: grey, colour (red, green,
+// blue samples interleaved), or one colour of a three-frame scan. Samples of
+// 1, 8 or 16 bits (16 in the machine's byte order); for 1 bit a set bit is black.
+enum class ScanFormat { Gray = 0, Rgb = 1, Red = 2, Green = 3, Blue = 4 };
+struct ScanFrame {
+    ScanFormat format = ScanFormat::Gray;
+    int depth = 8;
+    int pixelsPerLine = 0;
+    int bytesPerLine = 0;
+    int lines = -1;  // -1: unknown, as many as the data holds
+    std::vector<uint8_t> bytes;
+};
+
+// The picture of a scan: a single grey frame gives 1-bit line art (entry 0
+// white, entry 1 black) or an 8-bit grey ramp; a colour frame, or a red, green
+// and blue frame, 24 bits. Complete lines only; frames whose shape does not add
+// up (depth, line length, a missing colour) give an empty block.
+image::ImageBlock BlockFromFrames(const std::vector<ScanFrame>& frames);
 
 class CScanner {
 public:
