@@ -152,6 +152,19 @@ TEST_F(FaxControlTest, AbortFromAnotherThreadEndsAWaitingReceive)
     EXPECT_EQ(rx.LastResult(CFaxControl::kReceive), fax::kAborted);
 }
 
+TEST_F(FaxControlTest, ImmediateAnswerAnswersWithoutARing)
+{
+    faxsim::ScaledClock clock(50);
+    CFaxControl rx(clock);
+    rx.SetCommPort(2);
+    rx.SetFaxClass(2);
+    rx.SetImmediateAnswer(1);
+    ASSERT_EQ(rx.ReceiveFax(0, File("rx.tif").c_str(), nullptr, nullptr), 1);
+    EXPECT_TRUE(Heard(com2, "ATA"));
+    EXPECT_TRUE(Ends(rx, CFaxControl::kReceive));  // nobody called: no fax connection
+    EXPECT_EQ(rx.LastResult(CFaxControl::kReceive), fax::kNoFaxConnection);
+}
+
 TEST_F(FaxControlTest, DestroyingTheControlWhileItWaitsForARingAbortsAndJoins)
 {
     faxsim::ScaledClock clock(20);

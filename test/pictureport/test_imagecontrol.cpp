@@ -62,6 +62,16 @@ protected:
         img.fill(Qt::white);
         return img;
     }
+    // The control's picture as drawn in natural size at (0, 0).
+    QImage Picture()
+    {
+        int w = 0, h = 0;
+        v->GetWidth(c, &w), v->GetHeight(c, &h);
+        QImage img = Target(w, h, 96);
+        QPainter p(&img);
+        EXPECT_EQ(v->DrawAt(c, &p, 0, 0), PP_OK);
+        return img;
+    }
     // The bounding box of the pixels that are not white.
     static QRect Painted(const QImage& img)
     {
@@ -227,13 +237,8 @@ TEST_F(ImageControlTest, MethodsForwardTheirArguments)
         std::vector<PP_VARIANT> args;
         for (int a : k.args) args.push_back({PP_VT_I4, {a}});
         EXPECT_EQ(ImageControl_Invoke(c, ImageControl_GetIDsOfNames(k.name), args.data(), int(args.size())), PP_OK);
-        int w = 0, h = 0;
-        v->GetWidth(c, &w), v->GetHeight(c, &h);
-        EXPECT_EQ(QSize(w, h), k.size);
-        QImage target = Target(w, h, 96);
-        QPainter p(&target);
-        v->DrawAt(c, &p, 0, 0);
-        p.end();
+        const QImage target = Picture();
+        EXPECT_EQ(target.size(), k.size);
         EXPECT_EQ(target.pixelColor(0, 0), k.first);
         EXPECT_EQ(target.pixelColor(1, 0), k.second);
     }
@@ -252,10 +257,7 @@ TEST_F(ImageControlTest, CreateFromDCTakesPixelsAtATwipsPosition)
     EXPECT_EQ(loaded, 1);
     EXPECT_EQ(w, 100);  // pixels, not twips
     EXPECT_EQ(h, 50);
-    QImage copy = Target(100, 50, 96);
-    QPainter q(&copy);
-    v->DrawAt(c, &q, 0, 0);
-    q.end();
+    const QImage copy = Picture();
     EXPECT_EQ(copy.pixelColor(0, 0), QColor(Qt::blue));
     EXPECT_EQ(copy.pixelColor(99, 49), QColor(Qt::blue));
 
@@ -352,10 +354,7 @@ TEST_F(ImageControlTest, ImagesPassBetweenControlsAsHandles)
     EXPECT_EQ(v->Blit(c, handle, 3, 3), PP_OK);
     EXPECT_EQ(v->Blit(c, 0, 0, 0), PP_E_INVALIDARG);
     EXPECT_EQ(v->BlitMasked(c, handle + 1000, 0, 0), PP_E_INVALIDARG);
-    QImage target = Target(6, 6, 96);
-    QPainter p(&target);
-    v->DrawAt(c, &p, 0, 0);
-    p.end();
+    const QImage target = Picture();
     EXPECT_EQ(target.pixelColor(3, 3), QColor(Qt::blue));
     EXPECT_EQ(target.pixelColor(2, 2), QColor(Qt::white));
 
