@@ -24,6 +24,8 @@
 //   Serial::SupplyForm()   RTS as it was, no pause after the handshake
 //   Serial::DriverForm()   RTS high at open; only "COM" names; every operation
 //                          fails while the last open was refused
+//   Serial::TalvexForm()   RTS as it was, 10 ms pause after the handshake, no
+//                          progress reports
 #include <cstdint>
 #include <string>
 
@@ -76,6 +78,7 @@ public:
     static SerialOptions PlainForm();
     static SerialOptions SupplyForm();
     static SerialOptions DriverForm();
+    static SerialOptions TalvexForm();
 
     explicit Serial(const SerialOptions& options = FullForm());
     virtual ~Serial();

@@ -196,6 +196,13 @@ SerialOptions Serial::DriverForm() {
     return o;
 }
 
+SerialOptions Serial::TalvexForm() {
+    SerialOptions o;
+    o.rts = SerialOptions::Rts::AsRead;
+    o.progress = false;
+    return o;
+}
+
 Serial::Serial(const SerialOptions& options) : m_options(options) {}
 Serial::~Serial() = default;
 
