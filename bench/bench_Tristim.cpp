@@ -1,8 +1,15 @@
-// Speed of the colour calculator: CC_Init (tables and Planckian table) and one
-// CC_CalcColor on a 5 nm and on a 1 nm spectrum.
+// Speed of the colour calculator: CC_Init and CC_CalcColor on Planckian spectra
+// at 5 nm (81 points, 380..780 nm) and 1 nm (471 points, 360..830 nm), and the
+// quantities of a given chromaticity alone. Each
+// target is printed at the end with its limit, a floor measured in the same run
+// and the ratio of the two, so runs on a busy machine can still be compared.
+// Use --benchmark_repetitions=N to have the summary taken from the medians.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -11,6 +18,7 @@
 namespace {
 
 const std::string kApp = ORVA_APPDIR;
+const int kTemperatures[] = {2000, 2856, 4000, 6500, 10000};  // the arguments below
 
 bool InitOnce() {
     static const bool ok = [] {
@@ -20,27 +28,48 @@ bool InitOnce() {
     return ok;
 }
 
+// A plain read of a whole file into a buffer of its size.
+std::string ReadBytes(const std::string& path) {
+    std::string bytes;
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+        if (std::fseek(f, 0, SEEK_END) == 0) {
+            const long size = std::ftell(f);
+            std::rewind(f);
+            if (size > 0) {
+                bytes.resize(size_t(size));
+                bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+            }
+        }
+        std::fclose(f);
+    }
+    return bytes;
+}
+
 double Planck(double nm, double T) {
     const double lam = nm * 1e-9;
     return 3.74177e-16 * std::pow(lam, -5) / (std::exp(1.4388e-2 / (lam * T)) - 1);
 }
 
-// A white LED of about 3000 K: blue peak and a broad phosphor band. Its colour
-// temperature falls in the refined range, the slowest path.
-double WarmLed(double nm) {
-    return 0.35 * std::exp(-0.5 * std::pow((nm - 450) / 10, 2)) + std::exp(-0.5 * std::pow((nm - 600) / 50, 2));
+struct Spectrum {
+    std::vector<float> wl, s;
+};
+
+// A Planckian radiator of temperature T, relative to its value at 560 nm.
+Spectrum PlanckSpectrum(double from, double to, double step, double T) {
+    Spectrum sp;
+    for (double w = from; w <= to + 1e-9; w += step) {
+        sp.wl.push_back(float(w));
+        sp.s.push_back(float(Planck(w, T) / Planck(560, T)));
+    }
+    return sp;
 }
 
-void CalcColorOn(benchmark::State& state, double from, double to, double step, double (*f)(double)) {
+void CalcColorOn(benchmark::State& state, const Spectrum& sp) {
     if (!InitOnce()) {
         state.SkipWithError("CC_Init failed");
         return;
     }
-    std::vector<float> wl, s;
-    for (double w = from; w <= to + 1e-9; w += step) {
-        wl.push_back(float(w));
-        s.push_back(float(f(w)));
-    }
+    std::vector<float> wl = sp.wl, s = sp.s;
     CC_ColorResult r;
     for (auto _ : state) {
         CC_CalcColor(wl.data(), s.data(), int(wl.size()), &r, 0, 0, 0);
@@ -60,17 +89,158 @@ void BM_CC_Init(benchmark::State& state) {
 }
 BENCHMARK(BM_CC_Init)->Unit(benchmark::kMillisecond);
 
-void BM_CC_CalcColor_5nm_81(benchmark::State& state) {
-    CalcColorOn(state, 380, 780, 5, [](double nm) { return Planck(nm, 6500) * 1e-13 + 0.2 * WarmLed(nm); });
+// Floor of CC_Init: reading the bytes of its two table files.
+void BM_Floor_ReadTables(benchmark::State& state) {
+    for (auto _ : state) {
+        std::string a = ReadBytes(kApp + "Calc_color.xyz");
+        std::string b = ReadBytes(kApp + "xy001.ex");
+        benchmark::DoNotOptimize(a.data());
+        benchmark::DoNotOptimize(b.data());
+    }
 }
-BENCHMARK(BM_CC_CalcColor_5nm_81)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Floor_ReadTables)->Unit(benchmark::kMillisecond);
 
-void BM_CC_CalcColor_1nm_471(benchmark::State& state) { CalcColorOn(state, 360, 830, 1, WarmLed); }
-BENCHMARK(BM_CC_CalcColor_1nm_471)->Unit(benchmark::kMicrosecond);
+void BM_CC_CalcColor_5nm(benchmark::State& state) {
+    CalcColorOn(state, PlanckSpectrum(380, 780, 5, double(state.range(0))));
+}
+void BM_CC_CalcColor_1nm(benchmark::State& state) {
+    CalcColorOn(state, PlanckSpectrum(360, 830, 1, double(state.range(0))));
+}
+BENCHMARK(BM_CC_CalcColor_5nm)->Arg(2000)->Arg(2856)->Arg(4000)->Arg(6500)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CC_CalcColor_1nm)->Arg(2000)->Arg(2856)->Arg(4000)->Arg(6500)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
-void BM_CC_CalcColor_5nm_81_Warm(benchmark::State& state) { CalcColorOn(state, 380, 780, 5, WarmLed); }
-BENCHMARK(BM_CC_CalcColor_5nm_81_Warm)->Unit(benchmark::kMicrosecond);
+// The chromaticity quantities of a given x, y near 2856 K (refined): by the full
+// calculation on the flat spectrum that callers pass for it, and by the
+// chromaticity-only entry.
+void BM_CC_CalcColor_GivenXY(benchmark::State& state) {
+    if (!InitOnce()) {
+        state.SkipWithError("CC_Init failed");
+        return;
+    }
+    std::vector<float> wl(401), ones(401, 1.0f);
+    for (int i = 0; i < 401; ++i) wl[size_t(i)] = 380.0f + 5.0f * i;
+    CC_ColorResult r;
+    for (auto _ : state) {
+        CC_CalcColor(wl.data(), ones.data(), 401, &r, 1, 0.4476f, 0.4074f);
+        benchmark::DoNotOptimize(r);
+    }
+}
+BENCHMARK(BM_CC_CalcColor_GivenXY)->Unit(benchmark::kMicrosecond);
+
+void BM_CC_CalcChromaticity(benchmark::State& state) {
+    if (!InitOnce()) {
+        state.SkipWithError("CC_Init failed");
+        return;
+    }
+    CC_ColorResult r;
+    for (auto _ : state) {
+        CC_CalcChromaticity(0.4476f, 0.4074f, &r);
+        benchmark::DoNotOptimize(r);
+    }
+}
+BENCHMARK(BM_CC_CalcChromaticity)->Unit(benchmark::kMicrosecond);
+
+// Floor of the colour calculation: one pass of the colour-matching sums (X, Y, Z
+// of an 81-point spectrum with the 5 nm tables of Calc_color.xyz).
+void BM_Floor_ColourMatchingSums(benchmark::State& state) {
+    const std::string bytes = ReadBytes(kApp + "Calc_color.xyz");
+    if (bytes.size() < 81 * 12) {
+        state.SkipWithError("no Calc_color.xyz");
+        return;
+    }
+    float cmf[81][3];
+    std::memcpy(cmf, bytes.data(), sizeof cmf);
+    double S[81];
+    const Spectrum sp = PlanckSpectrum(380, 780, 5, 2856);
+    for (int k = 0; k < 81; ++k) S[k] = sp.s[size_t(k)];
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(S);
+        double X = 0, Y = 0, Z = 0;
+        for (int k = 0; k < 81; ++k) {
+            X += cmf[k][0] * S[k];
+            Y += cmf[k][1] * S[k];
+            Z += cmf[k][2] * S[k];
+        }
+        benchmark::DoNotOptimize(X);
+        benchmark::DoNotOptimize(Y);
+        benchmark::DoNotOptimize(Z);
+    }
+}
+BENCHMARK(BM_Floor_ColourMatchingSums)->Unit(benchmark::kMicrosecond);
+
+// Collects each benchmark's time (the median when repeated) for the summary.
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred) continue;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type == Run::RT_Aggregate && !median) continue;
+            const std::string name = run.run_name.str();
+            if (median || !m_median.count(name)) {
+                // Per iteration, in nanoseconds.
+                m_ns[name] = run.GetAdjustedRealTime() * Scale(run.time_unit);
+                if (median) m_median[name] = true;
+            }
+        }
+    }
+
+    struct Target {
+        std::string name, floor;
+        double limitNs;
+    };
+    void PrintSummary(const std::vector<Target>& targets) const {
+        std::printf("\n%-32s %12s %10s %12s %8s\n", "target", "time", "limit", "floor", "ratio");
+        for (const Target& t : targets) {
+            auto it = m_ns.find(t.name), fl = m_ns.find(t.floor);
+            if (it == m_ns.end() || fl == m_ns.end()) continue;
+            const bool limited = t.limitNs > 0;
+            std::printf("%-32s %12s %10s %12s %8.1f %s\n", t.name.c_str(), Format(it->second).c_str(),
+                        limited ? Format(t.limitNs).c_str() : "-", Format(fl->second).c_str(), it->second / fl->second,
+                        !limited || it->second <= t.limitNs ? "" : "OVER");
+        }
+    }
+
+private:
+    static double Scale(benchmark::TimeUnit u) {
+        switch (u) {
+            case benchmark::kSecond: return 1e9;
+            case benchmark::kMillisecond: return 1e6;
+            case benchmark::kMicrosecond: return 1e3;
+            default: return 1;
+        }
+    }
+    static std::string Format(double ns) {
+        char buf[32];
+        if (ns >= 1e6)
+            std::snprintf(buf, sizeof buf, "%.2f ms", ns / 1e6);
+        else if (ns >= 1e3)
+            std::snprintf(buf, sizeof buf, "%.2f us", ns / 1e3);
+        else
+            std::snprintf(buf, sizeof buf, "%.1f ns", ns);
+        return buf;
+    }
+    std::map<std::string, double> m_ns;
+    std::map<std::string, bool> m_median;
+};
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    std::vector<SummaryReporter::Target> targets = {{"BM_CC_Init", "BM_Floor_ReadTables", 50e6}};
+    for (const char* grid : {"5nm", "1nm"})
+        for (int T : kTemperatures)
+            targets.push_back({std::string("BM_CC_CalcColor_") + grid + "/" + std::to_string(T),
+                               "BM_Floor_ColourMatchingSums", 10e3});
+    // No limit of their own: shown beside the same floor for comparison.
+    targets.push_back({"BM_CC_CalcColor_GivenXY", "BM_Floor_ColourMatchingSums", 0});
+    targets.push_back({"BM_CC_CalcChromaticity", "BM_Floor_ColourMatchingSums", 0});
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintSummary(targets);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -8,7 +8,4 @@ cmake --build --preset release -j "$(nproc)"
 app=build/release/Orvalux
 # A new user starts in demo mode; an existing profile is never changed.
 build/release/tools/orva_seed_profile
-if [ -x "$app/Orvalux" ]; then
-  exec "$app/Orvalux" "$@"
-fi
-echo "The program directory is built in $app, but the Orvalux program itself is not built yet."
+exec "$app/Orvalux" "$@"

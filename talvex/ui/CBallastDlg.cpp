@@ -1,14 +1,12 @@
 #include "CBallastDlg.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -37,7 +35,7 @@ float Step(float v, int delta, float lo, float hi) {
 }  // namespace
 
 CBallastDlg::CBallastDlg(CLampSupply& supply, platform::Profile* profile, QWidget* parent)
-    : QDialog(parent), m_supply(supply), m_pProfile(profile) {
+    : CommandDialog(parent), m_supply(supply), m_pProfile(profile) {
     setObjectName("CBallastDlg");
     setWindowTitle(T("BT2401点灯控制", "BT2401 lamp control"));
     if (m_pProfile) m_settings.Load(*m_pProfile);
@@ -88,27 +86,16 @@ CBallastDlg::CBallastDlg(CLampSupply& supply, platform::Profile* profile, QWidge
     tl->addWidget(m_pTriggerOff);
     grid->addWidget(trigger, r, 0, 1, 4);
 
-    // Buttons: id, text, handler.
-    const struct {
-        const char* id;
-        const char *zh, *en;
-        void (CBallastDlg::*handler)();
-    } buttons[] = {
-        {"1013", "点灯", "Lamp on", &CBallastDlg::OnLampOn},
-        {"1016", "停止", "Stop", &CBallastDlg::OnStop},
-        {"1020", "复位", "Reset", &CBallastDlg::OnReset},
-        {"1", "确定", "OK", &CBallastDlg::accept},
+    static const Button<CBallastDlg> kButtons[] = {
+        {"1013", "点灯", "Lamp on", &CBallastDlg::OnLampOn}, {"1016", "停止", "Stop", &CBallastDlg::OnStop},
+        {"1020", "复位", "Reset", &CBallastDlg::OnReset},    {"1", "确定", "OK", &CBallastDlg::accept},
         {"2", "退出", "Exit", &CBallastDlg::reject},
     };
-    auto* row = new QHBoxLayout;
-    for (const auto& b : buttons) {
-        auto* button = new QPushButton(T(b.zh, b.en), this);
-        button->setObjectName(b.id);
-        button->setAutoDefault(false);
-        auto handler = b.handler;
-        connect(button, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
-        row->addWidget(button);
-    }
+    auto* row = new QGridLayout;
+    const QList<QWidget*> buttons = AddButtons(this, row, kButtons, 5);
+    // Nothing that reaches the ballast or closes the dialog while a command runs.
+    m_runner.SetControls(buttons + QList<QWidget*>{m_pLamp, m_pPower, m_pCurrent, m_pVoltage, m_pFrequency,
+                                                   m_pTriggerOn, m_pTriggerOff});
     auto* box = new QVBoxLayout(this);
     box->addLayout(grid);
     box->addLayout(row);
@@ -200,38 +187,44 @@ void CBallastDlg::OnSpinFrequency(int delta) {
     m_pFrequency->setText(orva::FormatG(m_settings.m_fFreq));
 }
 
-int CBallastDlg::Busy(std::function<int()> job) {
-    m_bBusy = true;
-    const int r = RunBusy(this, std::move(job));
-    m_bBusy = false;
-    return r;
-}
-
-int CBallastDlg::CheckFrequency(int pauseAfterMs) {
+void CBallastDlg::CheckFrequency(std::function<void()> onPass) {
     CLampSupply& s = m_supply;
     if (m_settings.m_fFreq > 30.0f) {
         m_pTriggerOff->setChecked(true);
         m_bTriggerOn = 0;
         platform::ShowMessage2(g_bEnglish, "启动时频率不能大于30kHz!", "Please check the setup frequency!");
-        Busy([&s] { return s.AuxTriggerOffRetry(1); });
-        return 0;
+        m_runner.Run([&s] { return s.AuxTriggerOffRetry(1); });
+        return;
     }
     const int on = m_bTriggerOn;
-    return Busy([&s, on, pauseAfterMs] {
-        const int ok = on ? s.AuxTriggerOnRetry(1) : s.AuxTriggerOffRetry(1);
-        if (ok) Pause(pauseAfterMs);
-        return ok;
-    });
+    m_runner.Run([&s, on] { return on ? s.AuxTriggerOnRetry(1) : s.AuxTriggerOffRetry(1); },
+                 [onPass = std::move(onPass)](int ok) {
+                     if (ok && onPass) onPass();
+                 });
 }
 
 void CBallastDlg::OnLampOn() {
-    if (!TakeValues() || !CheckFrequency(100)) return;
+    if (Busy() || !TakeValues()) return;
+    CheckFrequency([this] {
+        // A short pause for the ballast after the trigger, then the lamp.
+        m_runner.Run(
+            [] {
+                Pause(100);
+                return 1;
+            },
+            [this](int) { LightLamp(); });
+    });
+}
+
+void CBallastDlg::LightLamp() {
     const LampEntry* e = ChosenEntry(m_supply, m_settings);
-    const float P = e ? e->power : 0.0f, Ir = e ? e->current : 0.0f;
-    if (!e || !m_supply.CheckLimits(P, Ir, m_settings.m_fFreq, m_fVoltage, m_settings.m_fCurr)) {
-        if (!e)
-            platform::ShowMessage2(g_bEnglish, "未找到btsta.dat文件", "Can't find the btsta.dat file",
-                                   platform::MsgButtons::Ok, platform::MsgIcon::Info);
+    if (!e) {
+        platform::ShowMessage2(g_bEnglish, "未找到btsta.dat文件", "Can't find the btsta.dat file",
+                               platform::MsgButtons::Ok, platform::MsgIcon::Info);
+        g_bBallastLampOn = 0;
+        return;
+    }
+    if (!m_supply.CheckLimits(e->power, e->current, m_settings.m_fFreq, m_fVoltage, m_settings.m_fCurr)) {
         g_bBallastLampOn = 0;
         return;
     }
@@ -250,32 +243,29 @@ void CBallastDlg::OnLampOn() {
 
 void CBallastDlg::OnStop() {
     CLampSupply& s = m_supply;
-    Busy([&s] { return s.StopRetry(); });
+    m_runner.Run([&s] { return s.StopRetry(); });
 }
 
 void CBallastDlg::OnReset() {
     CLampSupply& s = m_supply;
-    if (Busy([&s] { return s.ResetRetry(); }))
-        platform::ShowMessage2(g_bEnglish, "复位成功!", "OK!");
-    else
-        platform::ShowMessage2(g_bEnglish, "复位失败!", "Fail reset!");
+    m_runner.Run([&s] { return s.ResetRetry(); },
+                 [](int ok) {
+                     if (ok)
+                         platform::ShowMessage2(g_bEnglish, "复位成功!", "OK!");
+                     else
+                         platform::ShowMessage2(g_bEnglish, "复位失败!", "Fail reset!");
+                 });
 }
 
 void CBallastDlg::reject() {
-    if (m_bBusy || !TakeValues()) return;
+    if (Busy() || !TakeValues()) return;
     if (m_pProfile) m_settings.Save(*m_pProfile);
     QDialog::reject();
 }
 
 void CBallastDlg::accept() {
-    if (m_bBusy) return;
+    if (Busy()) return;
     QDialog::accept();
-}
-
-void CBallastDlg::closeEvent(QCloseEvent* e) {
-    // The window's close box is the exit button, and waits for a command as it does.
-    e->ignore();
-    reject();
 }
 
 }  // namespace talvex

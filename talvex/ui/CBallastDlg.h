@@ -3,11 +3,12 @@
 // voltage, frequency and auxiliary trigger of the ballast, and the commands
 // that light the lamp (through the warm-up dialog), stop it and reset the
 // ballast. Exit keeps the settings in the profile section "Test"; OK closes
-// without keeping them. The ballast's short commands run off the
-// user-interface thread while the dialog waits.
-#include <QDialog>
+// without keeping them. The ballast's commands run one at a time off the
+// user-interface thread; the dialog does not close while one runs.
+#include <functional>
 
 #include "talvex/Ballast.h"
+#include "ui/CommandDialog.h"
 
 class QComboBox;
 class QLineEdit;
@@ -18,7 +19,7 @@ class Profile;
 
 namespace talvex {
 
-class CBallastDlg : public QDialog {
+class CBallastDlg : public orva::CommandDialog {
     Q_OBJECT
 public:
     // profile: where exit writes (may be null; then nothing is read either).
@@ -34,20 +35,18 @@ public:
     void OnSpinCurrent(int delta);
     void OnSpinVoltage(int delta);
     void OnSpinFrequency(int delta);
-    // 1 when the frequency may be used and the ballast took the trigger
-    // setting (then a pause of pauseAfterMs); 0 otherwise (after its message).
-    int CheckFrequency(int pauseAfterMs = 0);
+    // A frequency above 30 kHz is refused (trigger off, at the ballast too);
+    // otherwise the trigger setting goes to the ballast, and `onPass` runs
+    // once it acknowledged. Returns at once; the command runs on the runner.
+    void CheckFrequency(std::function<void()> onPass = {});
     void reject() override;  // exit: keeps the settings
     void accept() override;  // OK: closes without keeping them
-
-protected:
-    void closeEvent(QCloseEvent* e) override;
 
 private:
     void FillPowers();
     void ShowEntry();
     bool TakeValues();
-    int Busy(std::function<int()> job);
+    void LightLamp();  // the lamp-on after the frequency passed
 
     CLampSupply& m_supply;
     platform::Profile* m_pProfile;
@@ -57,7 +56,6 @@ private:
     QComboBox *m_pLamp, *m_pPower;
     QLineEdit *m_pRated, *m_pCurrent, *m_pVoltage, *m_pFrequency;
     QRadioButton *m_pTriggerOn, *m_pTriggerOff;
-    bool m_bBusy = false;
     bool m_bFilling = false;
 };
 

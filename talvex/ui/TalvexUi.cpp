@@ -1,18 +1,14 @@
 #include "TalvexUi.h"
 
-#include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QEventLoop>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <climits>
-#include <thread>
 
 #include "platform/message.h"
-#include "ui/UiThread.h"
 
 namespace talvex {
 
@@ -85,23 +81,6 @@ QWidget* SpinButtons(QWidget* parent, const char* id, std::function<void(int del
     QObject::connect(up, &QToolButton::clicked, box, [onDelta] { onDelta(-1); });
     QObject::connect(down, &QToolButton::clicked, box, [onDelta] { onDelta(1); });
     return box;
-}
-
-int RunBusy(QWidget* window, std::function<int()> job) {
-    QEventLoop loop;
-    int result = 0;
-    std::thread worker([&] {
-        result = job();
-        orva::RunOnUiThread(&loop, [&loop] { loop.quit(); });
-    });
-    const bool enabled = window->isEnabled();
-    window->setEnabled(false);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    loop.exec();
-    worker.join();
-    QApplication::restoreOverrideCursor();
-    window->setEnabled(enabled);
-    return result;
 }
 
 }  // namespace talvex

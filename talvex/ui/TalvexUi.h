@@ -2,8 +2,7 @@
 // What Talvex's windows share: the text of a (Chinese, English) pair in the
 // interface language, the font of the plot, the OK and Cancel buttons
 // of a dialog, the row tables that build a form's controls, whole numbers
-// taken from fields, spin buttons, and running an instrument command off the
-// user-interface thread.
+// taken from fields, and spin buttons.
 #include <QFont>
 #include <QString>
 #include <functional>
@@ -45,10 +44,5 @@ struct FormControl {
     const char* en;
     W** widget;
 };
-
-// Runs `job` on a thread of its own while `window` takes no input and shows
-// the wait cursor; the event loop goes on meanwhile (the job's messages are
-// shown), so the window keeps painting. Returns the job's result.
-int RunBusy(QWidget* window, std::function<int()> job);
 
 }  // namespace talvex

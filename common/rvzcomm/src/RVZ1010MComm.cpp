@@ -135,17 +135,18 @@ void CRVZ1010MComm::ShowError(unsigned char code) {
 
 void CRVZ1010MComm::TrimZeros(std::string& text) {
     if (text.empty()) {
-        text = "0";
+        text.assign(1, '0');
         return;
     }
     size_t i = text.find_first_not_of('0');
     if (i == std::string::npos) {
-        text = "0";
+        text.assign(1, '0');
         return;
     }
     if (text[i] == '.') {
-        text = i == 0 ? std::string("0") : text.substr(i - 1);
+        if (i == 0) text.assign(1, '0');
+        else text.erase(0, i - 1);  // keep the zero before the point
         return;
     }
-    text = text.substr(i);
+    text.erase(0, i);
 }

@@ -77,6 +77,25 @@ bool TakeFloat(QLineEdit* edit, double min, double max, int english, float* out)
     return true;
 }
 
+bool TakeInt(QLineEdit* edit, int min, int max, int english, int* out) {
+    bool ok = false;
+    const int v = edit->text().trimmed().toInt(&ok);
+    if (!ok) {
+        platform::ShowMessage2(english, "请输入一个整数。", "Please enter an integer.", platform::MsgButtons::Ok,
+                               platform::MsgIcon::Warning);
+    } else if (v < min || v > max) {
+        RangeMessage(english, min, max);
+        ok = false;
+    }
+    if (!ok) {
+        edit->setFocus();
+        edit->selectAll();
+        return false;
+    }
+    *out = v;
+    return true;
+}
+
 bool TakeText(QLineEdit* edit, int maxLen, int english, std::string* out) {
     QString t = edit->text();
     if (maxLen >= 0 && t.size() > maxLen) {

@@ -65,6 +65,10 @@ bool OnUiThread() {
     return app && QThread::currentThread() == app->thread();
 }
 
+void PrepareUiThread() {
+    if (QCoreApplication* app = QCoreApplication::instance(); app && OnUiThread()) TheMailbox(app);
+}
+
 void RunOnUiThread(QObject* context, std::function<void()> fn) {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app || !fn) return;

@@ -30,6 +30,14 @@ enum {
 };
 
 int CC_CalcColor(float* wl, float* spec, int n, CC_ColorResult* result, int useXY, float x, float y);
+// The quantities of a given chromaticity alone, for recomputing them after a
+// correction of x, y: writes x, y, u, v, Tc, duv, dominant wavelength and purity
+// exactly as CC_CalcColor with useXY and these x, y writes them (for any spectrum
+// with a positive value), and leaves every other field of the record as it was.
+// The last discrimination index becomes that of a flat spectrum on the 5 nm grid,
+// as CC_CalcColor leaves it after the flat spectrum that callers pass with useXY.
+// Returns 1; 0 for a null record.
+int CC_CalcChromaticity(float x, float y, CC_ColorResult* result);
 float CC_GetV(float wavelength);
 float CC_GetCDI();
 void CC_GetVer_ASCII(char* buffer);

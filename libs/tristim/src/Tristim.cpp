@@ -55,6 +55,10 @@ int CC_CalcColor(float* wl, float* spec, int n, CC_ColorResult* result, int useX
     return TheCalculator().CalcColor(wl, spec, n, result, useXY, x, y);
 }
 
+int CC_CalcChromaticity(float x, float y, CC_ColorResult* result) {
+    return TheCalculator().CalcChromaticity(x, y, result);
+}
+
 float CC_GetV(float wavelength) { return TheCalculator().GetV(wavelength); }
 
 float CC_GetCDI() { return TheCalculator().GetCDI(); }

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -18,6 +17,7 @@
 
 #include "ColorCalculator.h"
 #include "Tristim.h"
+#include "cie_csv.h"
 #include "platform/appdir.h"
 #include "platform/message.h"
 
@@ -44,18 +44,7 @@ struct Spectrum {
 
 Spectrum LoadCsv(const std::string& name) {
     Spectrum sp;
-    std::ifstream in(kCie + name);
-    std::string line;
-    std::getline(in, line);  // header
-    while (std::getline(in, line)) {
-        auto comma = line.find(',');
-        if (comma == std::string::npos) continue;
-        double a = 0, b = 0;
-        std::from_chars(line.data(), line.data() + comma, a);
-        std::from_chars(line.data() + comma + 1, line.data() + line.size(), b);
-        sp.wl.push_back(float(a));
-        sp.s.push_back(float(b));
-    }
+    ReadCieCsv(kCie + name, sp.wl, sp.s);
     return sp;
 }
 

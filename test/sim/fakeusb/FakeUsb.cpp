@@ -21,8 +21,10 @@ std::vector<uint8_t> EndpointDescriptor(uint8_t address, uint8_t attributes, uin
 
 std::vector<uint8_t> ConfigDescriptor(uint8_t value, uint8_t numInterfaces, const std::vector<uint8_t>& body) {
     const size_t total = 9 + body.size();
-    std::vector<uint8_t> c = {9, 2, uint8_t(total), uint8_t(total >> 8), numInterfaces, value, 0, 0x80, 50};
-    c.insert(c.end(), body.begin(), body.end());
+    std::vector<uint8_t> c(total);
+    const uint8_t head[9] = {9, 2, uint8_t(total), uint8_t(total >> 8), numInterfaces, value, 0, 0x80, 50};
+    std::copy(head, head + 9, c.begin());
+    std::copy(body.begin(), body.end(), c.begin() + 9);
     return c;
 }
 

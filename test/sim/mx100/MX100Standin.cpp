@@ -19,6 +19,17 @@ int Call(int ordinal, const std::string& args) {
     g_log += std::to_string(ordinal) + args;
     return g_fail[ordinal] ? 0 : 1;
 }
+// "(a)" or "(a,b)", the arguments of a call as the log shows them.
+std::string Args(int a) {
+    char b[32];
+    std::snprintf(b, sizeof b, "(%d)", a);
+    return b;
+}
+std::string Args(int a, int c) {
+    char b[48];
+    std::snprintf(b, sizeof b, "(%d,%d)", a, c);
+    return b;
+}
 std::string F(float v) {
     char b[32];
     std::snprintf(b, sizeof b, "(%d)", static_cast<int>(v * 100 + (v >= 0 ? 0.5f : -0.5f)));
@@ -42,7 +53,7 @@ int MX100_ReadSecond(float* s) {
     return Call(3, "");
 }
 int MX100_Control(int on) {
-    int r = Call(4, "(" + std::to_string(on) + ")");
+    int r = Call(4, Args(on));
     if (r) g_on = on;
     return r;
 }
@@ -57,13 +68,13 @@ int MX100H_ReadTemp(float* s, float* t) {
     return Call(6, "");
 }
 int MX100H_Control(int on) {
-    int r = Call(7, "(" + std::to_string(on) + ")");
+    int r = Call(7, Args(on));
     if (r) g_on = on;
     return r;
 }
-int MX100_Setup(int a, int b) { return Call(9, "(" + std::to_string(a) + "," + std::to_string(b) + ")"); }
+int MX100_Setup(int a, int b) { return Call(9, Args(a, b)); }
 int MX100_OpenPort(int port, int baud) {
-    return Call(10, "(" + std::to_string(port) + "," + std::to_string(baud) + ")");
+    return Call(10, Args(port, baud));
 }
 int MX100_Take() { return Call(11, ""); }
 int MX100_Release() { return Call(12, ""); }

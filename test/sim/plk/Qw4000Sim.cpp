@@ -1,5 +1,7 @@
 #include "Qw4000Sim.h"
 
+#include <cstdio>
+
 namespace sim {
 
 Qw4000Sim::Qw4000Sim(int address, int state, Fault fault) : m_address(address), m_state(state), m_fault(fault) {
@@ -9,8 +11,9 @@ Qw4000Sim::Qw4000Sim(int address, int state, Fault fault) : m_address(address), 
 Qw4000Sim::~Qw4000Sim() { Stop(); }
 
 std::string Qw4000Sim::NormalText(int i) {
-    std::string s = "T" + std::to_string(100 + i) + "val";  // 7 characters
-    return i == 31 ? s + "xy" : s + "x";
+    char s[32];
+    std::snprintf(s, sizeof s, "T%dval%s", 100 + i, i == 31 ? "xy" : "x");  // 8 or 9 characters
+    return s;
 }
 
 std::vector<uint8_t> Qw4000Sim::StatePart() const {
@@ -93,16 +96,23 @@ void Qw4000Sim::OnByte(uint8_t b, Parity p) {
                 Finish(WavePart());
                 m_phase = Phase::Address;
             } else if (b == 0xA4) {
+                std::lock_guard<std::mutex> lock(m_mutex);
                 m_captureArgs.clear();
                 m_phase = Phase::CaptureArgs;
             } else if (b == 0xA5) {
+                std::lock_guard<std::mutex> lock(m_mutex);
                 m_calBytes.clear();
                 m_phase = Phase::CalValues;
             }
             return;
-        case Phase::CaptureArgs:
-            m_captureArgs.push_back(b);
-            if (m_captureArgs.size() == 3) {
+        case Phase::CaptureArgs: {
+            size_t n = 0;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_captureArgs.push_back(b);
+                n = m_captureArgs.size();
+            }
+            if (n == 3) {
                 uint8_t cr = 0x0D;
                 Write(&cr, 1);
                 std::vector<uint8_t> block(1929, 0);
@@ -114,14 +124,21 @@ void Qw4000Sim::OnByte(uint8_t b, Parity p) {
                 m_phase = Phase::Address;
             }
             return;
-        case Phase::CalValues:
-            m_calBytes.push_back(b);
-            if (m_calBytes.size() == 292) {
+        }
+        case Phase::CalValues: {
+            size_t n = 0;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_calBytes.push_back(b);
+                n = m_calBytes.size();
+            }
+            if (n == 292) {
                 uint8_t cr = m_fault == Fault::BadEnd ? 0x0E : 0x0D;
                 Write(&cr, 1);
                 m_phase = Phase::Address;
             }
             return;
+        }
     }
 }
 

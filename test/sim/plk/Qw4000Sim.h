@@ -3,6 +3,8 @@
 // command byte and its complement, then the reading, capture or calibration
 // exchange in the analyser's normal or harmonic state.
 #include <atomic>
+#include <mutex>
+#include <vector>
 
 #include "PtyDevice.h"
 
@@ -25,7 +27,11 @@ public:
     void SetFault(Fault f) { m_fault = f; }
     void SetState(int s) { m_state = s; }
     // Replaces a normal-state value (index 0..35) or harmonic value (100 + index 0..9).
-    void Inject(int index, float v) { m_injected[index] = v; m_hasInjected[index] = true; }
+    void Inject(int index, float v) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_injected[index] = v;
+        m_hasInjected[index] = true;
+    }
 
     // The values the analyser reports.
     static float Value(int i) { return 10.0f + 1.5f * i; }           // normal state, 36 values
@@ -41,8 +47,14 @@ public:
     // Parity of the address bytes and of the command bytes as they arrived.
     bool AddressesUnderMark() const { return m_badAddressParity == 0; }
     bool CommandsUnderSpace() const { return m_badCommandParity == 0; }
-    const std::vector<uint8_t>& CaptureArgs() const { return m_captureArgs; }
-    const std::vector<uint8_t>& CalBytes() const { return m_calBytes; }
+    std::vector<uint8_t> CaptureArgs() const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_captureArgs;
+    }
+    std::vector<uint8_t> CalBytes() const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_calBytes;
+    }
 
 protected:
     void OnByte(uint8_t b, Parity p) override;
@@ -51,8 +63,16 @@ private:
     std::vector<uint8_t> StatePart() const;
     std::vector<uint8_t> WavePart() const;
     void Finish(std::vector<uint8_t> block);
-    float NormalValue(int i) const { return m_hasInjected[i] ? m_injected[i] : Value(i); }
-    float HarmonicValue(int i) const { return m_hasInjected[100 + i] ? m_injected[100 + i] : Harmonic(i); }
+    float NormalValue(int i) const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_hasInjected[i] ? m_injected[i] : Value(i);
+    }
+    float HarmonicValue(int i) const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_hasInjected[100 + i] ? m_injected[100 + i] : Harmonic(i);
+    }
+    // The test's injected values and what the program sent, shared with the device thread.
+    mutable std::mutex m_mutex;
     float m_injected[110] = {};
     bool m_hasInjected[110] = {};
     int m_address;

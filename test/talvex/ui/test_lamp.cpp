@@ -56,6 +56,11 @@ struct LampTest : testsupport::DialogTest {
     }
     void Write(const std::string& name, const std::string& text) { std::ofstream(m_dir + name) << text; }
     static void Click(QWidget& w, const char* id) { Child<QAbstractButton>(w, id)->click(); }
+    // A button of the ballast dialog, and the commands it starts run to their end.
+    static void Press(CBallastDlg& dlg, const char* id) {
+        Click(dlg, id);
+        EXPECT_TRUE(dlg.Runner().WaitIdle(10000));
+    }
     static void Spin(QWidget& w, const char* id, const char* which) {
         Child<QWidget>(w, id)->findChild<QToolButton*>(which)->click();
     }
@@ -259,7 +264,7 @@ TEST_F(LampTest, BallastLampOnFrequencyTriggerAndLimits) {
     // 31 kHz: refused, the trigger switched off at the ballast too; no lamp.
     Child<QLineEdit>(dlg, "1003")->setText("31");
     Click(dlg, "1027");
-    Click(dlg, "1013");
+    Press(dlg, "1013");
     EXPECT_EQ(m_messages.back(), "Please check the setup frequency!");
     EXPECT_TRUE(Child<QRadioButton>(dlg, "1028")->isChecked());
     EXPECT_EQ(ballast.Sent(), std::vector<std::string>{"N"});
@@ -269,14 +274,14 @@ TEST_F(LampTest, BallastLampOnFrequencyTriggerAndLimits) {
     ballast.ClearSent();
     Child<QLineEdit>(dlg, "1003")->setText("30");
     Click(dlg, "1027");
-    Click(dlg, "1013");
+    Press(dlg, "1013");
     EXPECT_EQ(ballast.Sent(), (std::vector<std::string>{"A", "T", ": 36:0.430:30.0:600:430.0/"}));
     EXPECT_EQ(g_bBallastLampOn, 1);
 
     // A lamp current above limit.set's maximum: refused, the lamp counts as off.
     ballast.ClearSent();
     Child<QLineEdit>(dlg, "1000")->setText("601");
-    Click(dlg, "1013");
+    Press(dlg, "1013");
     EXPECT_EQ(m_messages.back().rfind("The Current setting too high!", 0), 0u);
     EXPECT_EQ(g_bBallastLampOn, 0);
     EXPECT_EQ(ballast.Count("T"), 0);
@@ -285,19 +290,19 @@ TEST_F(LampTest, BallastLampOnFrequencyTriggerAndLimits) {
     Child<QLineEdit>(dlg, "1000")->setText("170");
     ballast.reply = sim::BallastSim::Reply::Failed;
     g_bBallastLampOn = 1;
-    Click(dlg, "1013");
+    Press(dlg, "1013");
     EXPECT_EQ(g_bBallastLampOn, 0);
     EXPECT_EQ(m_messages.back(), "通讯失败，请检查!");
     EXPECT_EQ(ballast.Sent().back(), "S");
 
     // Stop and reset.
     ballast.ClearSent();
-    Click(dlg, "1016");
-    Click(dlg, "1020");
+    Press(dlg, "1016");
+    Press(dlg, "1020");
     EXPECT_EQ(ballast.Sent(), (std::vector<std::string>{"S", "R"}));
     EXPECT_EQ(m_messages.back(), "OK!");
     ballast.letters = sim::BallastSim::Letters::Silent;
-    Click(dlg, "1020");
+    Press(dlg, "1020");
     EXPECT_EQ(m_messages.back(), "Fail reset!");
 }
 

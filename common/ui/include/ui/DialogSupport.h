@@ -17,6 +17,8 @@ namespace orva {
 bool TakeFloat(QLineEdit* edit, double min, double max, int english, float* out);
 // Same without a range check.
 bool TakeFloat(QLineEdit* edit, int english, float* out);
+// A whole number in [min, max], with the same messages.
+bool TakeInt(QLineEdit* edit, int min, int max, int english, int* out);
 // A text of at most maxLen characters (maxLen < 0: any length).
 bool TakeText(QLineEdit* edit, int maxLen, int english, std::string* out);
 // Shows a number as "%g" does, whatever the locale.

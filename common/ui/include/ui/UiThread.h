@@ -17,4 +17,10 @@ bool OnUiThread();
 // alive when this is called). Without an application object nothing runs.
 void RunOnUiThread(QObject* context, std::function<void()> fn);
 
+// Makes the queue ready on the user-interface thread (call it there). A
+// window whose workers hand work over calls it when it is built, so the
+// queue is never first made on a worker thread, where its creation and its
+// first delivery would be ordered only through Qt's own event queue.
+void PrepareUiThread();
+
 }  // namespace orva

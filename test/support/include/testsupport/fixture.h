@@ -36,6 +36,16 @@ protected:
         std::filesystem::remove_all(m_dir, ec);
     }
 
+    // The messages so far (they may come from any thread).
+    std::vector<std::string> Messages() {
+        std::lock_guard<std::mutex> l(m_msgMutex);
+        return m_messages;
+    }
+    void ClearMessages() {
+        std::lock_guard<std::mutex> l(m_msgMutex);
+        m_messages.clear();
+    }
+
     std::string m_dir;  // ends with '/'
     std::mutex m_msgMutex;
     std::vector<std::string> m_messages;

@@ -1,0 +1,32 @@
+// HLX_Adjust: the service program of the HLX programmable AC sources.
+#include <QApplication>
+#include <clocale>
+
+#include <AppGlobals.h>
+
+#include "CHLXCalDlg.h"
+#include "HlxSettings.h"
+#include "Serial.h"
+#include "platform/appdir.h"
+#include "platform/profile.h"
+#include "ui/DialogSupport.h"
+#include "ui/LanguageDlg.h"
+#include "ui/UiLanguage.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    setlocale(LC_NUMERIC, "C");  // numbers in frames and files stay C-formatted
+    orva::QtMessageSinkScope messages;
+    g_strAppPath = platform::ProgramDir();
+    // "COMn" names resolve through the section "Ports" of the program's profile.
+    Serial::SetPortsProfile(HlxProfile().Path());
+
+    int english = 1;
+    if (!orva::ChooseStartLanguage("HLX_Adjust", &english)) return 0;
+    g_bEnglish = english;
+    orva::BindUiLanguage(&g_bEnglish);
+
+    CHLXCalDlg dlg(g_strAppPath);
+    dlg.exec();
+    return 0;
+}
