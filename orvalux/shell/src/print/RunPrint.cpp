@@ -20,11 +20,19 @@
 #include "SpecEngine.h"
 #include "TablePrint.h"
 #include "VesmarDoc.h"
+#include "image/ImageObject.h"
 #include "platform/textfile.h"
 
 namespace {
 
 int g_nPrintMode = 0;
+
+// The report pictures are image objects of the image library; installed
+// before the document loads them.
+const bool kReportPictures = [] {
+    SetReportPictureFactory([] { return std::make_unique<ImageObjectAdapter<CImageObject>>(); });
+    return true;
+}();
 
 bool HasSpectrum(const CSpecDataList& list, int i) {
     const CSpecDataItem* item = list.GetAt(i);
@@ -157,6 +165,7 @@ void DrawRunPage(QPainter& p, CVesmarDoc& doc, const RunPrintPlan& plan, int pag
 
 RunPrintOutcome PrintRun(QPrinter& printer, CVesmarDoc& doc, const std::vector<int>& checkedRows) {
     RunPrintOutcome out;
+    (void)kReportPictures;
     if (g_nPrintMode != 0) {
         out.message = g_bEnglish ? "This print mode is not available yet." : "此打印模式暂不可用。";
         return out;
