@@ -19,11 +19,7 @@ const QString kCourier = QStringLiteral("Courier New");
 
 void DrawReportFrame(QPainter& dc, int l, int t, int r, int b, int page, int pages, const ReportTexts& texts) {
     PainterGuard guard(dc);
-    dc.setFont(orva::PinnedFont(kCourier, -((b - t) / 52), 600));
-    dc.setPen(Qt::black);
-    dc.setBackgroundMode(Qt::TransparentMode);
-    const auto m = FontMetricsOf(dc);
-    const int L = m.L, C = m.C;
+    const auto [L, C] = BeginText(dc, orva::PinnedFont(kCourier, -((b - t) / 52), 600));
     Put(dc, l + 4 * C, t - L, g_bEnglish ? texts.titleE : texts.titleC);
     if (texts.printPageNo)
         Put(dc, r - 20 * C, t - L, FormatC(g_bEnglish ? "%d Of %d " : "第 %d 页  共 %d 页", page, pages));
@@ -42,11 +38,7 @@ void DrawReportFrame(QPainter& dc, int l, int t, int r, int b, int page, int pag
 
 void DrawTestInfo(const CSpecData& d, QPainter& dc, int l, int t, int r, int b, const ReportTexts& texts) {
     PainterGuard guard(dc);
-    dc.setFont(orva::PinnedFont(kCourier, -((b - t) / 58), 600));
-    dc.setPen(Qt::black);
-    dc.setBackgroundMode(Qt::TransparentMode);
-    const auto m = FontMetricsOf(dc);
-    const int L = m.L, C = m.C;
+    const auto [L, C] = BeginText(dc, orva::PinnedFont(kCourier, -((b - t) / 58), 600));
     const int x1 = l + 4 * C, x2 = l + (r - l) / 2;
     const int y1 = b + L / 2, y2 = y1 + L, y3 = y1 + 2 * L, y4 = y1 + 3 * L, y5 = y1 + 4 * L;
     auto put = [&](int x, int y, const char* zh, const char* en, const std::string& value) {
@@ -123,12 +115,16 @@ void DrawReportBody(const CSpecData& d, QPainter& dc, const ReportArgs& a) {
                     double(d.m_fPeakWL), double(d.m_fHW)));
         step(u);
     }
-    if (d.m_bPhValid) {
+    // A section: its heading in bold, then its lines in the semibold font.
+    auto section = [&](const char* zh, const char* en) {
         step(0.6 * u);
         dc.setFont(bold);
-        put(L8("光度&辐射度参数", "Photometric & Radiometric Quantities"));
+        put(L8(zh, en));
         step(1.3 * u);
         dc.setFont(semi);
+    };
+    if (d.m_bPhValid) {
+        section("光度&辐射度参数", "Photometric & Radiometric Quantities");
         put(ReportPhotometricLine(d, a.listType, 4));
         step(u);
         if (g_bPhotonColumns) {
@@ -141,11 +137,7 @@ void DrawReportBody(const CSpecData& d, QPainter& dc, const ReportArgs& a) {
         }
     }
     if (d.m_bElecValid) {
-        step(0.6 * u);
-        dc.setFont(bold);
-        put(L8("电参数", "Electrical parameters"));
-        step(1.3 * u);
-        dc.setFont(semi);
+        section("电参数", "Electrical parameters");
         put(ElectricalLine(d));
         step(u);
     }

@@ -31,6 +31,13 @@ void Put(QPainter& p, int x, int y, const std::string& text, orva::TextAlign ali
     orva::TextAt(p, x, y, Q(text), align);
 }
 
+orva::draw::Metrics BeginText(QPainter& p, const QFont& font) {
+    p.setFont(font);
+    p.setPen(Qt::black);
+    p.setBackgroundMode(Qt::TransparentMode);
+    return orva::draw::FontMetricsOf(p);
+}
+
 double PeakPercent(const CSpecData& d) {
     // A record read from an old file may carry no full scale at all.
     if (d.m_iMaxAD <= 1) return 0.0;

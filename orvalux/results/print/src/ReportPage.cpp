@@ -104,25 +104,20 @@ void DrawReport(const CSpecData& d, QPainter& dc, const ReportArgs& a) {
                     double(d.m_fx), double(d.m_fy), double(d.m_fu), double(d.m_fv)) +
                 DuvText(d.m_fdC));
         step(u);
+        // The colour line by the range of the colour temperature.
         const double tc = d.m_fCCT;
-        std::string colour;
-        if (g_bEnglish) {
-            if (tc > 1000 && tc < 100000)
-                colour = FormatC("Tc=%6.0fK         Prcp WL:     d=%.1fnm      Purity=%.1f%%", tc,
-                                 double(d.m_fDomWL), double(d.m_fPur));
-            else
-                colour = FormatC(tc >= 100000 ? "Tc>=100000K        Prcp WL:     d=%.1fnm      Purity=%.1f%%"
-                                              : "Tc <=1000K         Prcp WL:     d=%.1fnm      Purity=%.1f%%",
-                                 double(d.m_fDomWL), double(d.m_fPur));
-        } else {
-            if (tc > 1000 && tc < 100000)
-                colour = FormatC("相关色温:Tc=%.0fK    主波长:λd=%.1fnm     色纯度:Purity=%.1f%%", tc,
-                                 double(d.m_fDomWL), double(d.m_fPur));
-            else
-                colour = FormatC(tc >= 100000 ? "相关色温:Tc>=100000K    主波长:λd=%.1fnm     色纯度:Purity=%.1f%%"
-                                              : "相关色温:Tc<=1000K    主波长:λd=%.1fnm     色纯度:Purity=%.1f%%",
-                                 double(d.m_fDomWL), double(d.m_fPur));
-        }
+        const int range = tc > 1000 && tc < 100000 ? 0 : tc >= 100000 ? 1 : 2;
+        static const char* const kColourEn[3] = {
+            "Tc=%6.0fK         Prcp WL:     d=%.1fnm      Purity=%.1f%%",
+            "Tc>=100000K        Prcp WL:     d=%.1fnm      Purity=%.1f%%",
+            "Tc <=1000K         Prcp WL:     d=%.1fnm      Purity=%.1f%%"};
+        static const char* const kColourZh[3] = {
+            "相关色温:Tc=%.0fK    主波长:λd=%.1fnm     色纯度:Purity=%.1f%%",
+            "相关色温:Tc>=100000K    主波长:λd=%.1fnm     色纯度:Purity=%.1f%%",
+            "相关色温:Tc<=1000K    主波长:λd=%.1fnm     色纯度:Purity=%.1f%%"};
+        const char* fmt = (g_bEnglish ? kColourEn : kColourZh)[range];
+        const std::string colour = range == 0 ? FormatC(fmt, tc, double(d.m_fDomWL), double(d.m_fPur))
+                                              : FormatC(fmt, double(d.m_fDomWL), double(d.m_fPur));
         Put(dc, A1, y, colour);
         if (g_bEnglish) greek(29, "λ");
         step(u);

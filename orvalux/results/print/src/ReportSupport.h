@@ -59,4 +59,8 @@ void Put(QPainter& p, int x, int y, const std::string& text, orva::TextAlign ali
 
 const ReportTexts& TextsOf(const ReportArgs& a);
 
+// Black text in `font` on a transparent ground; the font's line height and
+// average character width.
+orva::draw::Metrics BeginText(QPainter& p, const QFont& font);
+
 }  // namespace orva::report

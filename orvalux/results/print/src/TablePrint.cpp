@@ -122,9 +122,7 @@ void PrintTable(const CSpecDataList& list, QPainter& dc, int left, int top, int 
     if (rows <= 0) return;
     PainterGuard guard(dc);
     const bool wide = right - left > bottom - top;
-    dc.setFont(orva::PinnedFont(QStringLiteral("Courier New"), (bottom - top) / (wide ? 55 : 65), 600));
-    dc.setBackgroundMode(Qt::TransparentMode);
-    const auto m = FontMetricsOf(dc);
+    const auto m = BeginText(dc, orva::PinnedFont(QStringLiteral("Courier New"), (bottom - top) / (wide ? 55 : 65), 600));
     const int L = m.L, U = Trunc(1.05 * m.C);
     const QPen frame(Qt::black, 4), rule(Qt::black, 2);
     dc.setBrush(Qt::NoBrush);

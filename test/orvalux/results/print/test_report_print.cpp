@@ -274,3 +274,28 @@ TEST_F(ReportTest, DrawingTwiceIsTheSameAndLeavesTheRecord) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ReportTest, ColourLineFollowsTheTemperatureRange) {
+    const struct {
+        float tc;
+        int english;
+        const char* starts;
+    } cases[] = {{500, 1, "Tc <=1000K"},           {1000, 1, "Tc <=1000K"},          {150000, 1, "Tc>=100000K"},
+                 {4000, 1, "Tc=  4000K"},          {500, 0, "相关色温:Tc<=1000K"}, {150000, 0, "相关色温:Tc>=100000K"},
+                 {4000, 0, "相关色温:Tc=4000K"}};
+    for (const auto& c : cases) {
+        g_bEnglish = c.english;
+        CSpecData d = printtest::SampleResult();
+        d.m_fCCT = c.tc;
+        RecordingDevice dev(2480, 3508, 300);
+        {
+            QPainter p(&dev);
+            DrawReport(d, p, Args(2480, 3508));
+        }
+        EXPECT_TRUE(Has(dev, QString::fromUtf8(c.starts))) << c.tc << " " << c.english;
+    }
+}
+
+}  // namespace
