@@ -1,5 +1,6 @@
 #include "FluxCalDlg.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -80,6 +81,12 @@ CFluxCalDlg::CFluxCalDlg(CSpecEngine& engine, QWidget* parent) : CFluxCalWindow(
     ShowTypeTexts();
     calib::Enable(this, "1098", false);
     m_fSavedFluxK = engine.m_fFluxK[m_iEntry];
+    // The operator's instructions wrap inside the window's width.
+    for (QLabel* l : findChildren<QLabel*>())
+        if (l->text().size() > 30) {
+            l->setWordWrap(true);
+            l->setMinimumWidth(420);
+        }
 }
 
 void CFluxCalDlg::ShowTypeTexts() {

@@ -87,7 +87,18 @@ void CFluxCalWindow::RunJob(std::function<void()> body, std::function<void()> do
 void CFluxCalWindow::SetBusy(bool busy) {
     if (busy == m_bBusy) return;
     m_bBusy = busy;
-    for (const char* id : kCommands) calib::Enable(this, id, !busy);
+    // The commands wait while a job runs, then come back as they were.
+    if (busy) {
+        m_wasEnabled.clear();
+        for (const char* id : kCommands)
+            if (QWidget* w = Find<QWidget>(this, id)) {
+                m_wasEnabled.emplace_back(w, w->isEnabled());
+                w->setEnabled(false);
+            }
+    } else {
+        for (const auto& [w, on] : m_wasEnabled) w->setEnabled(on);
+        m_wasEnabled.clear();
+    }
     if (busy)
         QApplication::setOverrideCursor(Qt::WaitCursor);
     else

@@ -16,6 +16,8 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "PageForm.h"
 #include "calib/CalibWorker.h"
@@ -105,4 +107,5 @@ private:
     bool m_bChecking = false;
     bool m_bReading = false;  // a check reading is on the worker
     QTimer m_timer;
+    std::vector<std::pair<QWidget*, bool>> m_wasEnabled;  // the commands while a job runs
 };
