@@ -49,13 +49,6 @@ const calib::CtlSpec kControls[] = {
     {Ctl::Button, "2", "退出定标(&E)", "&Exit", 2, 1},
 };
 
-// A factor field read without a message: the value when it reads, else `keep`.
-float QuietFloat(const QWidget* w, const char* id, float keep) {
-    float v = 0;
-    const QLineEdit* e = Find<QLineEdit>(w, id);
-    return e && platform::ScanC(e->text().toStdString().c_str(), "%f", &v) == 1 ? v : keep;
-}
-
 }  // namespace
 
 CFluxCalDlg::CFluxCalDlg(CSpecEngine& engine, QWidget* parent) : CFluxCalWindow(engine, parent) {
@@ -139,8 +132,8 @@ void CFluxCalDlg::ShowFields() {
 
 void CFluxCalDlg::BeforeCheckReading() {
     // The check shows what a test will read: the standard value times both factors.
-    m_fModeK = QuietFloat(this, "1153", m_fModeK);
-    m_fSelfK = QuietFloat(this, "1164", m_fSelfK);
+    m_fModeK = QuietFloat("1153", m_fModeK);
+    m_fSelfK = QuietFloat("1164", m_fSelfK);
     m_engine.m_fModeFluxK = m_fModeK;
     m_engine.m_fModeFluxK2 = m_fSelfK;
 }
@@ -186,8 +179,8 @@ void CFluxCalDlg::OnExit() {
     m_s.m_strSta = Find<QLineEdit>(this, "1144")->text().toStdString();
     platform::Profile profile = OpenAppProfile();
     m_s.Save(profile);
-    m_fModeK = QuietFloat(this, "1153", m_fModeK);
-    m_fSelfK = QuietFloat(this, "1164", m_fSelfK);
+    m_fModeK = QuietFloat("1153", m_fModeK);
+    m_fSelfK = QuietFloat("1164", m_fSelfK);
     m_engine.m_fModeFluxK = m_fModeK;
     m_engine.m_fModeFluxK2 = m_fSelfK;
     // A calibration that was not saved is undone.

@@ -71,6 +71,12 @@ void CFluxCalWindow::Inform(const std::string& text, const std::string& caption,
         platform::Message{text, caption, platform::MsgButtons::Ok, error ? platform::MsgIcon::Error : platform::MsgIcon::Info});
 }
 
+float CFluxCalWindow::QuietFloat(const char* id, float keep) const {
+    float v = 0;
+    const QLineEdit* e = Find<QLineEdit>(this, id);
+    return e && platform::ScanC(e->text().toStdString().c_str(), "%f", &v) == 1 ? v : keep;
+}
+
 void CFluxCalWindow::RunJob(std::function<void()> body, std::function<void()> done, bool busy) {
     const int job = ++m_iJob;
     if (busy) SetBusy(true);

@@ -87,6 +87,8 @@ protected:
     void StopCheck();
     void OpenSupply(float presetCurrent, bool preset);
     void MeasureSelfK();
+    // A field read without a message: the value when it reads, else `keep`.
+    float QuietFloat(const char* id, float keep) const;
     // Shows a message box of the window's core (text, caption, icon).
     static void Inform(const std::string& text, const std::string& caption, bool error = false);
 

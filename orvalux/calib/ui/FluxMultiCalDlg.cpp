@@ -58,13 +58,6 @@ const calib::CtlSpec kControls[] = {
 
 const char* const kFactorFields[] = {"1207", "1162", "1164"};
 
-// A field read without a message: the value when it reads, else `keep`.
-float QuietFloat(const QWidget* w, const char* id, float keep) {
-    float v = 0;
-    const QLineEdit* e = Find<QLineEdit>(w, id);
-    return e && platform::ScanC(e->text().toStdString().c_str(), "%f", &v) == 1 ? v : keep;
-}
-
 }  // namespace
 
 CFluxMultiCalDlg::CFluxMultiCalDlg(CSpecEngine& engine, CFluxCalList& list, int selection, QWidget* parent)
@@ -141,11 +134,11 @@ bool CFluxMultiCalDlg::ReadFields() {
 
 void CFluxMultiCalDlg::ReadQuietly() {
     m_g.m_strName = Find<QLineEdit>(this, "1174")->text().toStdString();
-    m_g.m_fCurr = QuietFloat(this, "1188", m_g.m_fCurr);
-    m_g.m_fFlux = QuietFloat(this, "1238", m_g.m_fFlux);
-    m_fK = QuietFloat(this, "1207", m_fK);
-    m_fModeK = QuietFloat(this, "1162", m_fModeK);
-    m_fSelfK = QuietFloat(this, "1164", m_fSelfK);
+    m_g.m_fCurr = QuietFloat("1188", m_g.m_fCurr);
+    m_g.m_fFlux = QuietFloat("1238", m_g.m_fFlux);
+    m_fK = QuietFloat("1207", m_fK);
+    m_fModeK = QuietFloat("1162", m_fModeK);
+    m_fSelfK = QuietFloat("1164", m_fSelfK);
     m_iSele = m_pCombo->currentIndex();
 }
 

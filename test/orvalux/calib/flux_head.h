@@ -55,32 +55,12 @@ private:
     std::array<int, 4> m_reads{};
 };
 
-// The engine on the scripted head, out of demo mode.
-class FluxHeadEnv {
+// The engine on the scripted head, out of demo mode, at range 1, without the
+// serial probe.
+class FluxHeadEnv : public HeadEnvOn<ScriptedPhotometer> {
 public:
-    std::shared_ptr<sim::FakeUsbBackend> backend = std::make_shared<sim::FakeUsbBackend>();
-    std::shared_ptr<ScriptedPhotometer> head = std::make_shared<ScriptedPhotometer>();
-
     void SetUp(CSpecEngine& eng) {
-        usb::SetDefaultBackend(backend);
-        orvabus::Timing t;
-        t.closePauseMs = 0;
-        t.bulkReadMs = 100;
-        orvabus::State().timing = t;
-        backend->Add(head);
-        ORVA_GetCommMode(1, "");
-        int fullScale = 0, pixels = 0;
-        ORVA_GetType(&fullScale, &pixels, 1);
-        OrvaBus() = DefaultOrvaBus();
-        g_bDemo = false;
-        g_iOrvaFilter = -1;
-        g_iPhRange = g_iPhRangeLast = 1;
-        eng.m_strSpecType = "ORVA2000_V1_USB";
+        HeadEnvOn::SetUp(eng, 1);
         eng.m_bPhProbe = 0;
-    }
-    void TearDown() {
-        orvabus::Head().Close();
-        usb::SetDefaultBackend(nullptr);
-        orvabus::State().timing = orvabus::Timing{};
     }
 };
