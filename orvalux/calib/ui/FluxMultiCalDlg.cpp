@@ -104,13 +104,13 @@ CFluxMultiCalDlg::CFluxMultiCalDlg(CSpecEngine& engine, CFluxCalList& list, int 
     SetField(this, "1174", m_g.m_strName);
     SetField(this, "1188", FormatC("%g", m_g.m_fCurr));
     SetField(this, "1238", FormatC("%g", m_g.m_fFlux));
-    SetField(this, "1039", CheckText());
+    SetField(this, "1039", Text("检验(&K)", "Check"));
     FillList();
     OnSelectEntry();
     calib::Enable(this, "1098", false);
 }
 
-QString CFluxMultiCalDlg::CheckText() const { return Text("检验(&K)", "Check"); }
+QString CFluxMultiCalDlg::CheckText() const { return Text("检验(&k)", "Check"); }
 
 bool CFluxMultiCalDlg::ReadFields() {
     std::string name;
