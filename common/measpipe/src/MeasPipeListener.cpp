@@ -81,6 +81,8 @@ bool MeasPipeConnection::Reply(std::string_view bytes, int timeoutMs) {
     return detail::SendMessage(m_fd, bytes.data(), bytes.size(), timeoutMs) == 0;
 }
 
+void MeasPipeConnection::Shutdown() { shutdown(m_fd, SHUT_RDWR); }
+
 MeasPipeListener::MeasPipeListener() : m_check(SameUser) {}
 
 MeasPipeListener::~MeasPipeListener() { Close(); }

@@ -58,6 +58,8 @@ public:
     // Sends the one reply as one message (an empty one is a message of length
     // 0); false when it could not be sent in time (the peer left, say).
     bool Reply(std::string_view bytes, int timeoutMs);
+    // Ends a read or reply that waits, from any thread (the server stopping).
+    void Shutdown();
 
 private:
     int m_fd;
