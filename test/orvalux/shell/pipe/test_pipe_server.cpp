@@ -48,6 +48,7 @@ protected:
         CPipeServer::TestHooks() = {};
         CPipeServer::TestHooks().ioTimeoutMs = 2000;
         CPipeServer::TestHooks().waitMs = [this](long long ms) {
+            std::lock_guard<std::mutex> lock(m_waitMutex);
             m_waits.push_back(ms);
             return m_waitMs;
         };
@@ -91,9 +92,22 @@ protected:
         };
     }
 
+    // The waits that sample requests asked for, ms (the server's thread adds them).
+    std::vector<long long> Waits() {
+        std::lock_guard<std::mutex> lock(m_waitMutex);
+        return m_waits;
+    }
+    void SetWait(long long ms) {
+        std::lock_guard<std::mutex> lock(m_waitMutex);
+        m_waitMs = ms;
+    }
+
     std::optional<std::string> m_oldRuntime;
-    std::vector<long long> m_waits;  // the waits a sample request asked for, ms
-    long long m_waitMs = 20000;      // the waits it gets
+
+private:
+    std::mutex m_waitMutex;
+    std::vector<long long> m_waits;
+    long long m_waitMs = 20000;  // the waits they get
 };
 
 TEST_F(PipeServerTest, SampleOnTheDemoEngineTakesTheRequestsSettings) {
@@ -106,7 +120,7 @@ TEST_F(PipeServerTest, SampleOnTheDemoEngineTakesTheRequestsSettings) {
     measpipe::MeasPipeReply r = Ask("[Sample    ] 0 250.0 0 0 0");
     ASSERT_TRUE(r.Ok()) << r.error;
     EXPECT_EQ(r.bytes, Z("[OK]"));
-    EXPECT_EQ(m_waits, std::vector<long long>{10500});
+    EXPECT_EQ(Waits(), std::vector<long long>{10500});
     EXPECT_EQ(Doc().m_bAutoTime, 0);
     EXPECT_FLOAT_EQ(Doc().m_fSetIntTime, 250.0f);
     EXPECT_EQ(Doc().m_nAvg, 1);
@@ -120,7 +134,7 @@ TEST_F(PipeServerTest, SampleOnTheDemoEngineTakesTheRequestsSettings) {
     // Automatic time: the document's time stays, the wait is the long one.
     r = Ask("[Sample    ] 1 0 0 0 7");
     EXPECT_EQ(r.bytes, Z("[OK]"));
-    EXPECT_EQ(m_waits.back(), 180000);
+    EXPECT_EQ(Waits().back(), 180000);
     EXPECT_EQ(Doc().m_bAutoTime, 1);
     EXPECT_FLOAT_EQ(Doc().m_fSetIntTime, 250.0f);
     EXPECT_EQ(g_SpecEngine.m_iListCalSele, 7);
@@ -129,7 +143,7 @@ TEST_F(PipeServerTest, SampleOnTheDemoEngineTakesTheRequestsSettings) {
     // No values: those of the last request, group 0.
     r = Ask("[Sample    ]");
     EXPECT_EQ(r.bytes, Z("[OK]"));
-    EXPECT_EQ(m_waits.back(), 180000);
+    EXPECT_EQ(Waits().back(), 180000);
     EXPECT_EQ(g_SpecEngine.m_iListCalSele, 0);
 }
 
@@ -147,9 +161,9 @@ TEST_F(PipeServerTest, FailureAndTimeOutOfTheTest) {
         late = done;
         return true;
     };
-    m_waitMs = 50;
+    SetWait(50);
     EXPECT_EQ(Ask("[Sample    ] 0 250.0 0 0 0").bytes, Z("[TimeOut]"));
-    EXPECT_EQ(m_waits.back(), 10500);
+    EXPECT_EQ(Waits().back(), 10500);
     EXPECT_EQ(g_bPipeRequest.load(), 0);
     PipeTestDone first = late;
     PipeTestStarterSlot() = [&](CVesmarView&, PipeTestDone) {
@@ -157,7 +171,7 @@ TEST_F(PipeServerTest, FailureAndTimeOutOfTheTest) {
         return true;
     };
     EXPECT_EQ(Ask("[Sample    ] 1 0 0 0 0").bytes, Z("[TimeOut]"));
-    EXPECT_EQ(m_waits.back(), 180000);
+    EXPECT_EQ(Waits().back(), 180000);
 }
 
 TEST_F(PipeServerTest, ReadDataLineOfTheCurrentResult) {
@@ -243,7 +257,7 @@ TEST_F(PipeServerTest, RunThatCannotBeSavedIsKept) {
     EXPECT_EQ(Ask("[ClearAll  ]").bytes, Z("[Fail:2]"));
     EXPECT_EQ(Doc().m_List.GetCount(), 101);
     EXPECT_EQ(Doc().GetRunSerial(), serial);
-    EXPECT_TRUE(m_waits.empty());  // nothing was measured
+    EXPECT_TRUE(Waits().empty());  // nothing was measured
 }
 
 TEST_F(PipeServerTest, RequestsDuringASeriesDoNotTouchTheRun) {
@@ -251,7 +265,7 @@ TEST_F(PipeServerTest, RequestsDuringASeriesDoNotTouchTheRun) {
     Open(WriteRun(3));
     g_bTesting = 1;
     PipeTestStarterSlot() = Scripted(PipeTestOutcome::Busy);
-    m_waitMs = 50;
+    SetWait(50);
     EXPECT_EQ(Ask("[ClearAll  ]").bytes, "");
     EXPECT_EQ(Ask("[Sample    ] 0 100.0 0 0 0").bytes, Z("[TimeOut]"));
     EXPECT_EQ(Doc().m_List.GetCount(), 3);
@@ -271,7 +285,7 @@ TEST_F(PipeServerTest, ClosingWhileARequestWaitsEndsItsConnection) {
     measpipe::MeasPipeCall call;
     call.replyTimeoutMs = 30000;
     auto reply = std::async(std::launch::async, [=] { return measpipe::MeasPipeRequest("[Sample    ] 1 0 0 0 0", call); });
-    ASSERT_TRUE(Pump([&] { return !m_waits.empty(); }));
+    ASSERT_TRUE(Pump([&] { return !Waits().empty(); }));
     const auto t0 = std::chrono::steady_clock::now();
     m_pApp.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - t0, 5s);
