@@ -92,7 +92,8 @@ void MeasPipeListener::Close() {
         close(m_fd);
         m_fd = -1;
         // Only the file this listener bound is removed.
-        unlink(m_path.c_str());
+        struct stat st {};
+        if (lstat(m_path.c_str(), &st) == 0 && st.st_dev == m_dev && st.st_ino == m_ino) unlink(m_path.c_str());
     }
     if (m_wake >= 0) {
         close(m_wake);
@@ -148,9 +149,13 @@ bool MeasPipeListener::Open(const std::string& path, std::string& error) {
         unlink(path.c_str());
         return false;
     }
+    struct stat bound {};
+    lstat(path.c_str(), &bound);
     m_fd = fd;
     m_wake = wake;
     m_path = path;
+    m_dev = bound.st_dev;
+    m_ino = bound.st_ino;
     m_stopped = false;
     return true;
 }

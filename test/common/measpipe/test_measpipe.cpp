@@ -317,3 +317,15 @@ TEST(MeasPipeTransport, ProcessOfAnotherUserIsRefused) {
     EXPECT_EQ(server.listener.RefusedPeers(), 1);
     EXPECT_TRUE(MeasPipeRequest("[ReadData  ]", At(path)).Ok());
 }
+
+TEST(MeasPipeListenerOpen, ClosingLeavesAnotherServersFileAlone) {
+    ScratchDir dir;
+    const std::string path = dir / "pipe/ORVA";
+    auto first = std::make_unique<MeasPipeListener>();
+    std::string error;
+    ASSERT_TRUE(first->Open(path, error)) << error;
+    unlink(path.c_str());  // someone removed its file; a second server took the name
+    Server second(path, Echo);
+    first.reset();
+    EXPECT_TRUE(MeasPipeRequest("[ReadData  ]", At(path)).Ok());
+}

@@ -97,6 +97,10 @@ private:
     int m_fd = -1;
     int m_wake = -1;  // eventfd that Stop signals
     std::string m_path;
+    // The socket file this listener made: a file put there later by another
+    // server is not removed with it.
+    dev_t m_dev = 0;
+    ino_t m_ino = 0;
     PeerCheck m_check;
     std::atomic<bool> m_stopped{false};
     std::atomic<int> m_refused{0};
