@@ -427,6 +427,7 @@ int CSingleTest::LampOff(CSpecData& rec, bool quiet) {
 
 int CSingleTest::GvkOn() {
     CRVZ1010MComm& g = g_GVKSupply;
+    CRVZ1010MComm::s_bEnglish = g_bEnglish;
     g.m_strPort = g_strSouComm;
     if (!g.SetRemote(1)) return 0;
     g.m_iSettingsM = 1;  // channel 1
@@ -461,6 +462,7 @@ int CSingleTest::GvkOn() {
 
 int CSingleTest::GvkOff(CSpecData& rec, bool quiet) {
     CRVZ1010MComm& g = g_GVKSupply;
+    CRVZ1010MComm::s_bEnglish = g_bEnglish;
     g.m_strPort = g_strSouComm;
     m_host.BeginWait();
     const int remote = g.SetRemote(1);
