@@ -8,6 +8,7 @@
 #include "ExTestBoxDlg.h"
 #include "Exports.h"
 #include "InputPowerDlg.h"
+#include "MeasureRules.h"
 #include "FrameExtensions.h"
 #include "MainFrame.h"
 #include "Page5.h"
@@ -91,6 +92,16 @@ bool CMeasureSeries::Begin(bool single, MeasureDone done) {
     m_iListType = doc.m_List.m_iListType;
     m_iNumberWrap = g_pExTestBox && g_pExTestBox->Box().Use() ? g_pExTestBox->Box().Settings().m_iMaxSNNum : 0;
     if (single) g_bContinuous = 0;
+    if (g_bTesting) return false;
+    auto saved = std::make_unique<CSpecDataList>();
+    saved->m_iListType = doc.m_List.m_iListType;
+    saved->m_Option = doc.m_List.m_Option;
+    saved->m_WhiteZones = doc.m_List.m_WhiteZones;
+    saved->m_LevelTable = doc.m_List.m_LevelTable;
+    saved->m_NewLEDClass = doc.m_List.m_NewLEDClass;
+    saved->m_arItems.reserve(size_t(kMaxRunResults));
+    for (int i = 0; i < doc.m_List.GetCount(); ++i) saved->Add(doc.m_List.GetAt(i)->m_Data);
+    m_pSaved = std::move(saved);
 
     CSeriesRun::TestEnd onTestEnd;
     if (done) {
@@ -138,32 +149,34 @@ void CMeasureSeries::Store(const CSpecData& data, const MeasureSettings& after, 
                            bool refresh) {
     auto copy = std::make_shared<CSpecData>();
     copy->Copy(data);
-    OnUiAndWait([this, copy, after, saveTemp, exportXls, refresh] {
+    const auto w0 = std::chrono::steady_clock::now();
+    const bool stored = OnUiAndWait([this, copy, after, refresh] {
         const auto t0 = std::chrono::steady_clock::now();
         CVesmarDoc& doc = m_view.Document();
         doc.m_fSetIntTime = after.intTime;
         doc.m_strNextNumber = after.number;
         m_view.StoreResult(*copy);
-        double saveMs = 0;
-        if (saveTemp) {
-            const auto s0 = std::chrono::steady_clock::now();
-            doc.SaveTempRun();
-            saveMs += MsSince(s0);
-        }
         doc.SetModifiedFlag();
-        if (exportXls) {
-            const auto s0 = std::chrono::steady_clock::now();
-            ExportAutoSaveXls(doc.m_List);
-            saveMs += MsSince(s0);
-        }
         if (refresh) QTimer::singleShot(10, this, [this] { RefreshPanes(); });
         const double ms = MsSince(t0);
         std::lock_guard<std::mutex> l(m_mutex);
         ++m_timing.stores;
         m_timing.storeMs += ms;
-        m_timing.saveMs += saveMs;
         m_timing.longestStoreMs = std::max(m_timing.longestStoreMs, ms);
     });
+    {
+        std::lock_guard<std::mutex> l(m_mutex);
+        m_timing.waitMs += MsSince(w0);
+    }
+    if (!stored || !m_pSaved) return;
+    // The saves, here on the measurement thread, of the run as just stored.
+    const auto s0 = std::chrono::steady_clock::now();
+    m_pSaved->Add(data);
+    if (saveTemp) SaveTempRunFile(*m_pSaved);
+    if (exportXls) ExportAutoSaveXls(*m_pSaved);
+    const double saveMs = MsSince(s0);
+    std::lock_guard<std::mutex> l(m_mutex);
+    m_timing.saveMs += saveMs;
 }
 
 void CMeasureSeries::SettingsChanged(const MeasureSettings& s) {

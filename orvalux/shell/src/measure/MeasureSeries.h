@@ -16,6 +16,7 @@
 
 #include "MeasureRequest.h"
 #include "SeriesRun.h"
+#include "SpecDataList.h"
 
 class CVesmarView;
 
@@ -36,12 +37,14 @@ public:
 
     CSeriesRun& Run() { return *m_run; }
 
-    // Time spent on the user-interface thread storing results, and within it
-    // in the automatic saves (the disk's part), since the view was made.
+    // Time spent on the user-interface thread storing results (and the
+    // longest single store), and on the measurement thread in the automatic
+    // saves, since the view was made.
     struct Timing {
         int stores = 0;
         double storeMs = 0, saveMs = 0;
         double longestStoreMs = 0;
+        double waitMs = 0;  // the measurement thread waiting for the stores
     };
     Timing Timings() const;
 
@@ -70,7 +73,12 @@ private:
     std::unique_ptr<CSeriesRun> m_run;
     std::atomic<int> m_iListType{0};
     std::atomic<int> m_iNumberWrap{0};
-    MeasureDone m_done;  // the request of the running series (user-interface thread)
+    // The run as the automatic saves write it: copied from the document when
+    // a series starts, then owned by the measurement thread, which adds each
+    // result it stored and saves from here, so the window never waits for
+    // the disk. (While a series runs the run's results are not deleted or
+    // edited, apart from their test information.)
+    std::unique_ptr<CSpecDataList> m_pSaved;
 
     mutable std::mutex m_mutex;  // the hand-offs' state and the timings
     std::condition_variable m_cv;
