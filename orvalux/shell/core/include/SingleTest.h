@@ -115,16 +115,23 @@ public:
 private:
     int NormalRoad(MeasureSettings& s);
     int MultiModeRoad(MeasureSettings& s);
-    int Fail(const std::string& status);  // quiet switch-off when on, then 0
+    int Fail();  // the lamp switched off quietly when this test switched it on; 0
     int CheckLimits(const MeasureSettings& s);
-    int DarkIfNeeded(const MeasureSettings& s, bool& failed);
+    int LimitsAndDark(const MeasureSettings& s);
+    int DarkIfNeeded(const MeasureSettings& s);
     int LampOn(CSpecData& rec);
     int LampOff(CSpecData& rec, bool quiet);
     int GvkOn();
     int GvkOff(CSpecData& rec, bool quiet);
     void ReadElectrical(CSpecData& rec);
     void ReadFixtureTemperature(CSpecData& rec);
-    int Scan(const MeasureSettings& s, float* peak);
+    // The scan with its status; `withTrigger` lets the source-meter worker
+    // read the lamp during a triggered scan.
+    int Scan(const MeasureSettings& s, float* peak, bool withTrigger);
+    void ScanFailed();
+    void Overflowed(MeasureSettings& s);
+    int ReadHeadValues(CSpecData& rec, float& ad);
+    void SetPhotometric(CSpecData& rec, float ad, bool multiMode);
     void Status(const std::string& zh, const std::string& en, int colour);
     void Sleep(int ms);
 

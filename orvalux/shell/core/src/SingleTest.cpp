@@ -72,8 +72,7 @@ void CSingleTest::Status(const std::string& zh, const std::string& en, int colou
 
 void CSingleTest::Sleep(int ms) { m_clock.SleepMs(ms); }
 
-int CSingleTest::Fail(const std::string& status) {
-    (void)status;
+int CSingleTest::Fail() {
     if (m_bLampOn) {
         // The failure's own line stays unless the lamp cannot be switched off.
         CSpecData scratch;
@@ -109,9 +108,18 @@ int CSingleTest::CheckLimits(const MeasureSettings& s) {
     return 1;
 }
 
-// 1 when no dark scan was needed or it succeeded; `failed` tells a failed scan.
-int CSingleTest::DarkIfNeeded(const MeasureSettings& s, bool& failed) {
-    failed = false;
+// The time and average checks, then the dark scan when the time or the range
+// changed; 0 (the close command enabled again) when either failed.
+int CSingleTest::LimitsAndDark(const MeasureSettings& s) {
+    if (!CheckLimits(s) || !DarkIfNeeded(s)) {
+        m_host.DisableClose(false);
+        return 0;
+    }
+    return 1;
+}
+
+// 1 when no dark scan was needed or it succeeded.
+int CSingleTest::DarkIfNeeded(const MeasureSettings& s) {
     const CSpecEngine& e = m_engine;
     const bool need = int(s.intTime) != m_nLastDarkTime || (e.m_iBin != m_nLastDarkBin && e.m_bTrig == 0);
     if (!need) return 1;
@@ -121,21 +129,20 @@ int CSingleTest::DarkIfNeeded(const MeasureSettings& s, bool& failed) {
         Status("控制光谱仪失败!", "Fail[Spectrum]!", kStatusRed);
         m_host.Beep(750);
         Sleep(1000);
-        failed = true;
         return 0;
     }
     Sleep(200);
     return 1;
 }
 
-int CSingleTest::Scan(const MeasureSettings& s, float* peak) {
+int CSingleTest::Scan(const MeasureSettings& s, float* peak, bool withTrigger) {
     CSpecEngine& e = m_engine;
     std::thread trigger;
     if (e.m_bTrig && e.m_iTrigMode == 0) {
         Status("等待触发信号...", "Waiting trigger signal...", kStatusRed);
         // The source meter is read while the triggered scan runs; its values
         // are read only after the scan.
-        if (g_iSouType == kSupplyKeithley)
+        if (withTrigger && g_iSouType == kSupplyKeithley)
             trigger = std::thread([this] {
                 Sleep(100);
                 K2420OutputOn(g_strSouComm, &m_fSourceU, &m_fSourceI);
@@ -157,15 +164,7 @@ int CSingleTest::NormalRoad(MeasureSettings& s) {
     rec.Reset();
 
     if (g_bAutoLamp) {
-        if (!CheckLimits(s)) {
-            m_host.DisableClose(false);
-            return 0;
-        }
-        bool darkFailed = false;
-        if (!DarkIfNeeded(s, darkFailed)) {
-            m_host.DisableClose(false);
-            return 0;
-        }
+        if (!LimitsAndDark(s)) return 0;
         Status("开灯,请等待...", "Lamp On...", kStatusLamp);
         if (!LampOn(rec)) {
             Status("开灯失败,请检查电源设置...", "Lamp On fail...", kStatusRed);
@@ -182,7 +181,7 @@ int CSingleTest::NormalRoad(MeasureSettings& s) {
         g_bStopTest = 0;
         if (stopped) {
             Status("取消预热.", "Cancel preheat.", kStatusLamp);
-            return Fail({});
+            return Fail();
         }
     }
 
@@ -199,7 +198,7 @@ int CSingleTest::NormalRoad(MeasureSettings& s) {
         if (!e.AutoIntTime(&t, e.m_iAutoLimit, 0, s.intTime)) {
             m_host.DisableClose(false);
             Status("自动积分失败!", "Fail[Spectrum]!", kStatusRed);
-            return Fail({});
+            return Fail();
         }
         if (t < e.m_fIntTimeMin) {
             t = e.m_fIntTimeMin;
@@ -210,15 +209,7 @@ int CSingleTest::NormalRoad(MeasureSettings& s) {
         m_host.SettingsChanged(s);
     }
     if (!g_bAutoLamp) {
-        if (!CheckLimits(s)) {
-            m_host.DisableClose(false);
-            return 0;
-        }
-        bool darkFailed = false;
-        if (!DarkIfNeeded(s, darkFailed)) {
-            m_host.DisableClose(false);
-            return 0;
-        }
+        if (!LimitsAndDark(s)) return 0;
     }
     m_nLastDarkTime = int(s.intTime);
     m_nLastDarkBin = e.m_iBin;
@@ -227,12 +218,9 @@ int CSingleTest::NormalRoad(MeasureSettings& s) {
     rec.m_fDistance = e.m_fDistance;
 
     float peak = 0;
-    if (!Scan(s, &peak)) {
-        Status("控制光谱仪失败!", "Fail[Spectrum]!", kStatusRed);
-        m_host.Beep(750);
-        Sleep(1000);
-        m_host.DisableClose(false);
-        return Fail({});
+    if (!Scan(s, &peak, true)) {
+        ScanFailed();
+        return Fail();
     }
     if (g_bAutoLamp) {
         Status("关灯...", "Lamp Off...", kStatusLamp);
@@ -246,14 +234,7 @@ int CSingleTest::NormalRoad(MeasureSettings& s) {
     }
 
     if (e.IsOverflow(0)) {
-        Status("信号溢出,请减少积分时间,再重新测试...", "Ip Overflow,please retry...", kStatusRed);
-        m_host.Beep(750);
-        Sleep(1000);
-        if (s.autoTime) {
-            s.intTime = ShortenAfterOverflow(s.intTime, e.m_fIntTimeMin);
-            m_host.SettingsChanged(s);
-        }
-        m_host.DisableClose(false);
+        Overflowed(s);
         m_outcome = NoResult;
         return 1;
     }
@@ -276,25 +257,65 @@ int CSingleTest::NormalRoad(MeasureSettings& s) {
         if (e.m_SelfCorrect.m_iMode == 1) rec.ApplySelfAbsorption(e.m_SelfCorrect);
     }
 
-    // Photometer head.
+    float ad = 0;
+    if (!ReadHeadValues(rec, ad)) return 0;
+    ++m_nTestsDone;
+    SetPhotometric(rec, ad, false);
+
+    ReadElectrical(rec);
+    rec.m_bCoolOn = e.m_bCoolOn ? 1 : 0;
+    if (rec.m_fEnvT < 100) rec.m_strT = FormatC("%.1f", rec.m_fEnvT);
+
+    s.number = NextSampleNumber(s.number, m_host.SampleNumberWrap());
+    rec.m_strNumber = s.number;
+    if (e.m_iLamp == 0) rec.ApplyPhotometerHead(m_host.ListType());
+    rec.m_strCompany = g_strCompany;
+    rec.m_strAddr = g_strAddr;
+
+    ++s.resultCount;
+    m_last.Copy(rec);
+    m_outcome = Stored;
+    m_host.Store(rec, s, g_bContinuous == 0, true, true);
+    return 1;
+}
+
+void CSingleTest::ScanFailed() {
+    Status("控制光谱仪失败!", "Fail[Spectrum]!", kStatusRed);
+    m_host.Beep(750);
+    Sleep(1000);
+    m_host.DisableClose(false);
+}
+
+void CSingleTest::Overflowed(MeasureSettings& s) {
+    Status("信号溢出,请减少积分时间,再重新测试...", "Ip Overflow,please retry...", kStatusRed);
+    m_host.Beep(750);
+    Sleep(1000);
+    if (s.autoTime) {
+        s.intTime = ShortenAfterOverflow(s.intTime, m_engine.m_fIntTimeMin);
+        m_host.SettingsChanged(s);
+    }
+    m_host.DisableClose(false);
+}
+
+// The photometer head's type, range and reading, and the ambient temperature;
+// 0 when a reading failed (its status posted).
+int CSingleTest::ReadHeadValues(CSpecData& rec, float& ad) {
+    CSpecEngine& e = m_engine;
     rec.m_iLamp = e.m_iLamp;
-    float ad = 0, value = 0;
+    ad = 0;
     if (e.m_iLamp == 0 && rec.m_iPhType != 3 && rec.m_iPhType != 4) {
         rec.m_iPhType = e.m_iTestType;
         rec.m_iBin = e.m_iBin;
-        if (e.m_iTestType == 0) {
-            rec.m_bPhValid = 0;
-        } else {
-            rec.m_bPhValid = 1;
-            if (g_bFluxDetector) {
-                if (!e.SamplePhAutoRange(&ad, &value)) {
-                    Status("采样光度失败...", "Fail...", kStatusRed);
-                    Sleep(100);
-                    m_host.DisableClose(false);
-                    return 0;
-                }
-                rec.m_fPh = value;
+        rec.m_bPhValid = e.m_iTestType == 0 ? 0 : 1;
+        float value = 0;
+        if (e.m_iTestType != 0 && g_bFluxDetector) {
+            if (!e.SamplePhAutoRange(&ad, &value)) {
+                Status("采样光度失败...", "Fail...", kStatusRed);
+                Sleep(100);
+                m_host.DisableClose(false);
+                return 0;
             }
+            rec.m_fPh = value;
         }
     }
     if (e.m_iEdition >= 3) {
@@ -313,15 +334,20 @@ int CSingleTest::NormalRoad(MeasureSettings& s) {
             rec.m_fEnvT = 250.0f;
         }
     }
-    ++m_nTestsDone;
+    return 1;
+}
+
+// The mode, the typical sample and the photometric value from the spectral
+// one; on the multi-mode road the radiometric value follows the photometric.
+void CSingleTest::SetPhotometric(CSpecData& rec, float ad, bool multiMode) {
+    const CSpecEngine& e = m_engine;
     rec.m_iMode = e.m_iMode;
     if (e.m_iPar > 0 && e.m_iPar < int(g_ColorStandard.m_Muster.m_arType.size()))
         rec.m_strMuster = g_ColorStandard.m_Muster.m_arType[size_t(e.m_iPar)].m_strName;
-
-    // Photometric value.
     if (e.m_iLamp == 0) {
         rec.m_bPhValid = e.m_iTestType != 0 ? 1 : 0;
         if (ad <= 1000) rec.m_fPh = rec.m_fPhSpec;
+        if (multiMode && rec.m_fPhSpec != 0) rec.m_fRad = rec.m_fPh * rec.m_fRad / rec.m_fPhSpec;
     } else {
         rec.m_bPhValid = 1;
         rec.m_fPh = e.m_fPhoseK[std::clamp(e.m_iBin, 0, 2)] * rec.m_fPhSpec;
@@ -333,22 +359,6 @@ int CSingleTest::NormalRoad(MeasureSettings& s) {
     } else if (rec.m_iPhType == 4) {
         rec.m_fPh = rec.m_fPhSpec;
     }
-
-    ReadElectrical(rec);
-    rec.m_bCoolOn = e.m_bCoolOn ? 1 : 0;
-    if (rec.m_fEnvT < 100) rec.m_strT = FormatC("%.1f", rec.m_fEnvT);
-
-    s.number = NextSampleNumber(s.number, m_host.SampleNumberWrap());
-    rec.m_strNumber = s.number;
-    if (e.m_iLamp == 0) rec.ApplyPhotometerHead(m_host.ListType());
-    rec.m_strCompany = g_strCompany;
-    rec.m_strAddr = g_strAddr;
-
-    ++s.resultCount;
-    m_last.Copy(rec);
-    m_outcome = Stored;
-    m_host.Store(rec, s, g_bContinuous == 0, true, true);
-    return 1;
 }
 
 // ---- the lamp supplies ------------------------------------------------------------------
@@ -599,102 +609,30 @@ int CSingleTest::MultiModeRoad(MeasureSettings& s) {
             s.intTime = t;
             m_host.SettingsChanged(s);
         }
-        if (!CheckLimits(s)) {
-            m_host.DisableClose(false);
-            return end(0);
-        }
-        bool darkFailed = false;
-        if (!DarkIfNeeded(s, darkFailed)) {
-            m_host.DisableClose(false);
-            return end(0);
-        }
+        if (!LimitsAndDark(s)) return end(0);
         m_nLastDarkTime = int(s.intTime);
         m_nLastDarkBin = e.m_iBin;
         rec.LoadTestInfo();
         rec.m_iLamp = e.m_iLamp;
         rec.m_fDistance = e.m_fDistance;
-        if (e.m_bTrig && e.m_iTrigMode == 0) {
-            Status("等待触发信号...", "Waiting trigger signal...", kStatusRed);
-        } else {
-            Status(FormatC("正在光谱扫描[%.0fms]...", s.intTime), FormatC("Scan Spectrum[%.0fms]...", s.intTime),
-                   kStatusRed);
-        }
         float peak = 0;
-        const int mode = e.m_bTrig == 0 ? 0 : (e.m_iTrigMode == 0 ? 1 : 2);
-        if (!e.Measure(s.intTime, s.average, mode, &peak, 0, 0, 1)) {
-            Status("控制光谱仪失败!", "Fail[Spectrum]!", kStatusRed);
-            m_host.Beep(750);
-            Sleep(1000);
-            m_host.DisableClose(false);
+        if (!Scan(s, &peak, false)) {
+            ScanFailed();
             return end(0);
         }
         if (e.IsOverflow(0)) {
-            Status("信号溢出,请减少积分时间,再重新测试...", "Ip Overflow,please retry...", kStatusRed);
-            m_host.Beep(750);
-            Sleep(1000);
-            if (s.autoTime) {
-                s.intTime = ShortenAfterOverflow(s.intTime, e.m_fIntTimeMin);
-                m_host.SettingsChanged(s);
-            }
-            m_host.DisableClose(false);
+            Overflowed(s);
             m_outcome = stored ? Stored : NoResult;
             return end(1);
         }
         Status("正在计算...", "calculating...", kStatusPlain);
         e.CalcSpectrum(1, &rec, 0);
         ReadFixtureTemperature(rec);
-        rec.m_iLamp = e.m_iLamp;
-        float ad = 0, value = 0;
-        if (e.m_iLamp == 0 && rec.m_iPhType != 3 && rec.m_iPhType != 4) {
-            rec.m_iPhType = e.m_iTestType;
-            rec.m_iBin = e.m_iBin;
-            rec.m_bPhValid = e.m_iTestType == 0 ? 0 : 1;
-            if (e.m_iTestType != 0 && g_bFluxDetector) {
-                if (!e.SamplePhAutoRange(&ad, &value)) {
-                    Status("采样光度失败...", "Fail...", kStatusRed);
-                    Sleep(100);
-                    m_host.DisableClose(false);
-                    return end(0);
-                }
-                rec.m_fPh = value;
-            }
-        }
-        if (e.m_iEdition >= 3) {
-            if (g_bTmpDetector) {
-                float temperature = 0;
-                int tad = 0;
-                if (!e.TestTemperature(2, 1, &temperature, &tad)) {
-                    Status("采样温度失败...", "Fail...", kStatusRed);
-                    Sleep(100);
-                    m_host.DisableClose(false);
-                    return end(0);
-                }
-                rec.m_fEnvT = temperature;
-                if (temperature < 100) rec.m_strT = FormatC("%.1f", temperature);
-            } else {
-                rec.m_fEnvT = 250.0f;
-            }
-        }
+        float ad = 0;
+        if (!ReadHeadValues(rec, ad)) return end(0);
         ++m_nTestsDone;
-        rec.m_iMode = e.m_iMode;
+        SetPhotometric(rec, ad, true);
         rec.m_iBin = e.m_iBin;
-        if (e.m_iPar > 0 && e.m_iPar < int(g_ColorStandard.m_Muster.m_arType.size()))
-            rec.m_strMuster = g_ColorStandard.m_Muster.m_arType[size_t(e.m_iPar)].m_strName;
-        if (e.m_iLamp == 0) {
-            rec.m_bPhValid = e.m_iTestType != 0 ? 1 : 0;
-            if (ad <= 1000) rec.m_fPh = rec.m_fPhSpec;
-            if (rec.m_fPhSpec != 0) rec.m_fRad = rec.m_fPh * rec.m_fRad / rec.m_fPhSpec;
-        } else {
-            rec.m_bPhValid = 1;
-            rec.m_fPh = e.m_fPhoseK[std::clamp(e.m_iBin, 0, 2)] * rec.m_fPhSpec;
-        }
-        if (rec.m_iPhType == 3) {
-            const float d = rec.m_fDistance;
-            rec.m_fPh = d * d * e.m_fIntK * rec.m_fPh;
-            rec.m_fRad = d * d * rec.m_fRad * e.m_fIntK;
-        } else if (rec.m_iPhType == 4) {
-            rec.m_fPh = rec.m_fPhSpec;
-        }
         rec.m_bCoolOn = e.m_bCoolOn ? 1 : 0;
         rec.m_bElecValid = 0;
         // This road numbers the result first and counts on afterwards.

@@ -1,5 +1,6 @@
 #include "MeasureSeries.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <chrono>
 
@@ -35,14 +36,22 @@ int LampPhotoCallback(int, float* value) { return LampPhotoRead(g_SpecEngine, g_
 const CVesmarView::SeriesRegistration kSeries([](CVesmarView& view) { CMeasureSeries::Of(view).StartSeries(); });
 
 // The stabilisation wait reads through the test's photometric function; the
-// document's test commands take the time with them into the wait.
+// document's test commands take the time with them into the wait (unless a
+// test has put its own wait there). The wait goes with the window.
+bool g_bOwnWait = false;
 const FrameHookRegistration kPhotoReading(FrameStage::StartupDone, [](CMainFrame& frame) {
-    CVesmarDoc* doc = &frame.Document();
     WLS_SetCommPhFunPoint(LampPhotoCallback, 0);
-    CVesmarDoc::Hooks().waitStableLamp = [doc] {
-        g_fWaitIntTime = doc->m_fSetIntTime;
+    if (CVesmarDoc::Hooks().waitStableLamp) return;
+    g_bOwnWait = true;
+    CVesmarDoc::Hooks().waitStableLamp = [window = QPointer<CMainFrame>(&frame)] {
+        if (window) g_fWaitIntTime = window->Document().m_fSetIntTime;
         return WLS_StartWait();
     };
+});
+const FrameHookRegistration kPhotoReadingEnd(FrameStage::BeforeShutdown, [](CMainFrame&) {
+    if (!g_bOwnWait) return;
+    g_bOwnWait = false;
+    CVesmarDoc::Hooks().waitStableLamp = nullptr;
 });
 
 }  // namespace

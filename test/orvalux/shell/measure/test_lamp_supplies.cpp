@@ -98,9 +98,7 @@ TEST_F(LampTest, ZjSupplyReadsThePowerMeterAtSwitchOff) {
     g_strPowType = "QW9805/02";
     g_strPowCom = meter.Path();
     ASSERT_EQ(test->TestSingle(settings), 1);
-    const std::vector<std::string> frames = zj.Frames();
-    ASSERT_EQ(frames.size(), 2u);
-    EXPECT_EQ(frames[1], "R");
+    EXPECT_EQ(zj.Frames(), (std::vector<std::string>{":12.000:0.3500/", "R"}));
     const CSpecData& d = host->stores.back().data;
     EXPECT_EQ(d.m_bElecValid, 1);
     EXPECT_FLOAT_EQ(d.m_fU, 22.5f);
@@ -134,9 +132,8 @@ TEST_F(LampTest, KeithleySourceMeter) {
     g_fSetCurr2 = 350.0f;
     ASSERT_EQ(test->TestSingle(settings), 1);
     EXPECT_TRUE(WaitFor([&] { return !k.outputOn(); }));
-    const std::vector<std::string> lines = k.Lines();
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back(), ":OUTP OFF");
+    EXPECT_EQ(k.Lines().front(), "*RST") << ::testing::PrintToString(k.Lines());
+    EXPECT_EQ(k.Lines().back(), ":OUTP OFF");
     EXPECT_EQ(host->stores.back().data.m_bElecValid, 1);
     EXPECT_FLOAT_EQ(host->stores.back().data.m_fPF, 1.0f);
 
