@@ -235,3 +235,19 @@ TEST_F(MeasureCoreTest, MultiModeRoadStoresEveryRangeInBothModes) {
     EXPECT_EQ(host->stores.size(), 2u);
     EXPECT_EQ(host->modified, 2);
 }
+
+// ---- the lamp-stabilisation reading -------------------------------------------------------
+
+TEST_F(MeasureCoreTest, LampStabilisationReadsOneScan) {
+    float value = -1;
+    ASSERT_EQ(LampPhotoRead(*eng, 50.0f, &value), 1);
+    EXPECT_GT(value, 0.0f);
+    EXPECT_EQ(eng->scans, 1);
+
+    eng->overflowFrom = 0;
+    EXPECT_EQ(LampPhotoRead(*eng, 50.0f, &value), 0);
+    eng->overflowFrom = 1e9f;
+    eng->failScan = true;
+    EXPECT_EQ(LampPhotoRead(*eng, 50.0f, &value), 0);
+    EXPECT_EQ(env.Messages(), (std::vector<std::string>{"Signal is overflow!", "Sample fail!"}));
+}
