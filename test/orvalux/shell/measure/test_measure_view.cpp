@@ -66,7 +66,7 @@ TEST_F(MeasureViewTest, SingleTestStoresRefreshesAndSavesTheRun) {
     ASSERT_EQ(LoadRunFile(m_app + "Files/temp.orva", saved), RunFileStatus::Ok);
     EXPECT_EQ(saved.GetCount(), 1);
     EXPECT_EQ(Lines(m_app + kAutoSaveXls), 2);  // the titles and the result
-    EXPECT_TRUE(Messages().empty());
+    EXPECT_TRUE(Messages().empty()) << ::testing::PrintToString(Messages());
 }
 
 TEST_F(MeasureViewTest, ContinuousSeriesOfTwoHundredTestsWithThePanesRefreshing) {
