@@ -118,6 +118,8 @@ private:
     int Fail();  // the lamp switched off quietly when this test switched it on; 0
     int CheckLimits(const MeasureSettings& s);
     int LimitsAndDark(const MeasureSettings& s);
+    int AutoTime(MeasureSettings& s, bool multiMode);
+    void BeginRecord(CSpecData& rec, const MeasureSettings& s);
     int DarkIfNeeded(const MeasureSettings& s);
     int LampOn(CSpecData& rec);
     int LampOff(CSpecData& rec, bool quiet);

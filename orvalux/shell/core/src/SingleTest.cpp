@@ -192,30 +192,11 @@ int CSingleTest::NormalRoad(MeasureSettings& s) {
     }
     m_host.DisableClose(true);
 
-    if (s.autoTime && e.m_bTrig == 0) {
-        Status("自动积分...", "Auto Time...", kStatusLamp);
-        float t = s.intTime;
-        if (!e.AutoIntTime(&t, e.m_iAutoLimit, 0, s.intTime)) {
-            m_host.DisableClose(false);
-            Status("自动积分失败!", "Fail[Spectrum]!", kStatusRed);
-            return Fail();
-        }
-        if (t < e.m_fIntTimeMin) {
-            t = e.m_fIntTimeMin;
-            Box("信号太强！", "Single is too strong!");
-        }
-        t = std::min(t, float(e.m_iAutoLimit));
-        s.intTime = t;
-        m_host.SettingsChanged(s);
-    }
+    if (!AutoTime(s, false)) return Fail();
     if (!g_bAutoLamp) {
         if (!LimitsAndDark(s)) return 0;
     }
-    m_nLastDarkTime = int(s.intTime);
-    m_nLastDarkBin = e.m_iBin;
-    rec.LoadTestInfo();
-    rec.m_iLamp = e.m_iLamp;
-    rec.m_fDistance = e.m_fDistance;
+    BeginRecord(rec, s);
 
     float peak = 0;
     if (!Scan(s, &peak, true)) {
@@ -277,6 +258,38 @@ int CSingleTest::NormalRoad(MeasureSettings& s) {
     m_outcome = Stored;
     m_host.Store(rec, s, g_bContinuous == 0, true, true);
     return 1;
+}
+
+// Automatic integration (unless off or triggered): the time found, raised to
+// the shortest time and limited to the automatic limit, becomes the test's.
+// 0 when it failed (the close command enabled again, its status posted).
+int CSingleTest::AutoTime(MeasureSettings& s, bool multiMode) {
+    const CSpecEngine& e = m_engine;
+    if (!s.autoTime || e.m_bTrig != 0) return 1;
+    Status("自动积分...", "Auto Time...", kStatusLamp);
+    float t = s.intTime;
+    if (!m_engine.AutoIntTime(&t, e.m_iAutoLimit, 0, s.intTime)) {
+        m_host.DisableClose(false);
+        Status(multiMode ? "光谱仪自动积分失败!" : "自动积分失败!", "Fail[Spectrum]!", kStatusRed);
+        return 0;
+    }
+    if (t < e.m_fIntTimeMin) {
+        t = e.m_fIntTimeMin;
+        if (!multiMode) Box("信号太强！", "Single is too strong!");
+    }
+    s.intTime = std::min(t, float(e.m_iAutoLimit));
+    m_host.SettingsChanged(s);
+    return 1;
+}
+
+// The dark scan's time and range are remembered; the new result takes the
+// test information defaults, the lamp mode and the distance.
+void CSingleTest::BeginRecord(CSpecData& rec, const MeasureSettings& s) {
+    m_nLastDarkTime = int(s.intTime);
+    m_nLastDarkBin = m_engine.m_iBin;
+    rec.LoadTestInfo();
+    rec.m_iLamp = m_engine.m_iLamp;
+    rec.m_fDistance = m_engine.m_fDistance;
 }
 
 void CSingleTest::ScanFailed() {
@@ -597,24 +610,9 @@ int CSingleTest::MultiModeRoad(MeasureSettings& s) {
         CSpecData rec;
         rec.Reset();
         m_host.DisableClose(true);
-        if (s.autoTime && e.m_bTrig == 0) {
-            Status("自动积分...", "Auto Time...", kStatusLamp);
-            float t = s.intTime;
-            if (!e.AutoIntTime(&t, e.m_iAutoLimit, 0, s.intTime)) {
-                m_host.DisableClose(false);
-                Status("光谱仪自动积分失败!", "Fail[Spectrum]!", kStatusRed);
-                return end(0);
-            }
-            t = std::min(std::max(t, e.m_fIntTimeMin), float(e.m_iAutoLimit));
-            s.intTime = t;
-            m_host.SettingsChanged(s);
-        }
+        if (!AutoTime(s, true)) return end(0);
         if (!LimitsAndDark(s)) return end(0);
-        m_nLastDarkTime = int(s.intTime);
-        m_nLastDarkBin = e.m_iBin;
-        rec.LoadTestInfo();
-        rec.m_iLamp = e.m_iLamp;
-        rec.m_fDistance = e.m_fDistance;
+        BeginRecord(rec, s);
         float peak = 0;
         if (!Scan(s, &peak, false)) {
             ScanFailed();
