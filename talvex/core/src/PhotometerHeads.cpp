@@ -136,9 +136,9 @@ int CPhotometer::ClosePort() {
     return 1;
 }
 
-int CPhotometer::ExchangeFrame(const uint8_t request[5], int timeout, int replyLen, uint8_t* reply, int checkFrom,
-                               int checkLen, int pauseMs) {
-    m_serial.SendAd(m_hPort, "125");
+int CPhotometer::ExchangeFrame(const std::string& address, const uint8_t request[5], int timeout, int replyLen,
+                               uint8_t* reply, int checkFrom, int checkLen, int pauseMs) {
+    m_serial.SendAd(m_hPort, address);
     const uint16_t crc = Serial::Crc16(request + 1, 4);
     const uint8_t frame[7] = {request[0], request[1], request[2], request[3], request[4], uint8_t(crc & 0xFF),
                               uint8_t(crc >> 8)};
@@ -153,8 +153,7 @@ int CPhotometer::ReadZEL700Frame(const std::string& address, int value, int* ran
     if (!OpenPort()) return 0;
     const uint8_t request[5] = {0x06, 0x00, 0x06, 0x00, uint8_t(value)};
     uint8_t r[8] = {};
-    (void)address;  // the heads of this family answer at 125 only
-    if (!ExchangeFrame(request, 2000, 8, r, 2, 4)) {
+    if (!ExchangeFrame(address, request, 2000, 8, r, 2, 4)) {
         ClosePort();
         return 0;
     }
@@ -182,7 +181,7 @@ int CPhotometer::SampleZEL700(float* flux, float* temperature) {
     if (!ReadZEL700Frame("125", 0, &range)) return 0;
     uint8_t r[10] = {};
     static const uint8_t kFlux[5] = {0x03, 0x00, 0x07, 0x00, 0x02};
-    if (!ExchangeFrame(kFlux, 10000, 10, r, 2, 6)) {
+    if (!ExchangeFrame("125", kFlux, 10000, 10, r, 2, 6)) {
         ClosePort();
         return 0;
     }
@@ -191,7 +190,7 @@ int CPhotometer::SampleZEL700(float* flux, float* temperature) {
     Pause(20);
     static const uint8_t kTemp[5] = {0x03, 0x00, 0x02, 0x00, 0x02};
     // The head converts the temperature before it answers.
-    if (!ExchangeFrame(kTemp, 5000, 10, r, 2, 6, 100)) {
+    if (!ExchangeFrame("125", kTemp, 5000, 10, r, 2, 6, 100)) {
         ClosePort();
         return 0;
     }
@@ -212,14 +211,14 @@ int CPhotometer::ReadZEL50V1Frame(int* ad) {
     for (int step = 0;; ++step) {
         const uint8_t set[5] = {0x06, 0x00, 0x06, 0x00, uint8_t(r)};
         uint8_t reply[10] = {};
-        if (!ExchangeFrame(set, 2000, 8, reply, 2, 4)) {
+        if (!ExchangeFrame("125", set, 2000, 8, reply, 2, 4)) {
             ClosePort();
             return 0;
         }
         const int headRange = reply[5];
         Pause(100);
         static const uint8_t kRead[5] = {0x03, 0x00, 0x07, 0x00, 0x02};
-        if (!ExchangeFrame(kRead, 10000, 10, reply, 2, 6)) {
+        if (!ExchangeFrame("125", kRead, 10000, 10, reply, 2, 6)) {
             ClosePort();
             return 0;
         }

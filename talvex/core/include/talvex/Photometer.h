@@ -183,10 +183,10 @@ private:
     void BuildPt1000();
     // The ZEL-50 files read at every sample; false (after the message) when one is missing.
     bool ReadZel50Files(float* a, float* b, float* e);
-    // SendAd "125", the 7-byte frame with its CRC, an optional pause, the
-    // reply with its CRC checked; 1 when it came whole and checked.
-    int ExchangeFrame(const uint8_t request[5], int timeout, int replyLen, uint8_t* reply, int checkFrom,
-                      int checkLen, int pauseMs = 0);
+    // SendAd of the address, the 7-byte frame with its CRC, an optional
+    // pause, the reply with its CRC checked; 1 when it came whole and checked.
+    int ExchangeFrame(const std::string& address, const uint8_t request[5], int timeout, int replyLen,
+                      uint8_t* reply, int checkFrom, int checkLen, int pauseMs = 0);
     int OpenLumoUsb();
     void DropLumoUsb();
     void* m_hVrn4 = nullptr;
