@@ -18,6 +18,17 @@ void TellPortFailed(const std::string& port) {
                            platform::MsgButtons::Ok, platform::MsgIcon::Info);
 }
 
+// One command byte and its reply of fixed length on an RS-232 head at 2400
+// baud; a port that cannot be opened is told.
+bool AskRs232Head(Serial& serial, const std::string& port, int timeout, uint8_t command, uint8_t* reply, int n) {
+    SerialSession s(serial);
+    if (!s.Open(port, 2400)) {
+        TellPortFailed(port);
+        return false;
+    }
+    return s.Timeouts(timeout, 1, timeout) && s.WriteByte(command) && s.Read(reply, n);
+}
+
 float Truncate01(double v) { return float(std::trunc(v * 10.0) * 0.1); }
 
 // How often the automatic ranging of a reading may change the range: enough
@@ -31,14 +42,7 @@ int CPhotometer::SampleZEL50(float* flux, float* temperature) {
     float a = 0.0f, b = 0.0f, e = 0.0f;
     if (!ReadZel50Files(&a, &b, &e)) return 0;
     uint8_t r[9] = {};
-    {
-        SerialSession s(m_serial);
-        if (!s.Open(m_strLmCom, 2400)) {
-            TellPortFailed(m_strLmCom);
-            return 0;
-        }
-        if (!s.Timeouts(1500, 1, 1500) || !s.WriteByte(0x98) || !s.Read(r, 9)) return 0;
-    }
+    if (!AskRs232Head(m_serial, m_strLmCom, 1500, 0x98, r, 9)) return 0;
     const float tad = Serial::btof196(r);
     const int range = r[4];
     const float ad = Serial::btof196(r + 5);
@@ -65,14 +69,7 @@ int CPhotometer::SampleZEL50(float* flux, float* temperature) {
 
 int CPhotometer::SampleLUMO2000(float* flux) {
     uint8_t r[8] = {};
-    {
-        SerialSession s(m_serial);
-        if (!s.Open(m_strLmCom, 2400)) {
-            TellPortFailed(m_strLmCom);
-            return 0;
-        }
-        if (!s.Timeouts(2000, 1, 2000) || !s.WriteByte(0xC8) || !s.Read(r, 8)) return 0;
-    }
+    if (!AskRs232Head(m_serial, m_strLmCom, 2000, 0xC8, r, 8)) return 0;
     if (r[0] != 0x37 || (r[1] & 0x0F) != 0) return 0;
     // Six characters: digits and at most one decimal point. Anything else is
     // no reading.

@@ -41,26 +41,35 @@ void CPhotometer::DropLumoUsb() {
     if (m_usb.Close) m_usb.Close();
 }
 
+int CPhotometer::LumoUsbRequest(int request, int value, int index, int length, uint8_t* reply, uint8_t expect) {
+    if (!OpenLumoUsb()) return 0;
+    if (!m_usb.CM(request, value, index, 1, length, reply) || (expect && reply[0] != expect)) {
+        DropLumoUsb();
+        return 0;
+    }
+    return 1;
+}
+
+int CPhotometer::LumoPortOpen() {
+    if (m_bLumoSerialOpen) return 1;
+    if (m_serial.Open(m_hLumo, m_strLmCom, 9600) != 1) return 0;
+    m_bLumoSerialOpen = 1;
+    return m_serial.SetReadTime(m_hLumo, 2000, 2, 2000);
+}
+
+void CPhotometer::CloseLumoPort() {
+    m_serial.Close(m_hLumo);
+    m_bLumoSerialOpen = 0;
+}
+
 int CPhotometer::OpenLumo2000F() {
-    if (g_bLumoUsb) {
-        if (!OpenLumoUsb()) return 0;
-        unsigned char b[8] = {};
-        if (!m_usb.CM(0xBB, 0, 0, 1, 1, b)) {
-            DropLumoUsb();
-            return 0;
-        }
-        return 1;
-    }
-    if (!m_bLumoSerialOpen) {
-        if (m_serial.Open(m_hLumo, m_strLmCom, 9600) != 1) return 0;
-        m_bLumoSerialOpen = 1;
-    }
-    uint8_t answer = 0;
+    uint8_t b[8] = {};
+    if (g_bLumoUsb) return LumoUsbRequest(0xBB, 0, 0, 1, b, 0);
     static const uint8_t kOpen = 0xBB;
+    if (!LumoPortOpen()) return 0;
     if (!m_serial.SetAdNoParity(m_hLumo, "47") || !m_serial.SetReadTime(m_hLumo, 2000, 2, 2000) ||
-        !m_serial.Output(m_hLumo, &kOpen, 1) || !m_serial.Input(m_hLumo, &answer, 1) || answer != 'D') {
-        m_serial.Close(m_hLumo);
-        m_bLumoSerialOpen = 0;
+        !m_serial.Output(m_hLumo, &kOpen, 1) || !m_serial.Input(m_hLumo, b, 1) || b[0] != 'D') {
+        CloseLumoPort();
         return 0;
     }
     return 1;
@@ -69,22 +78,13 @@ int CPhotometer::OpenLumo2000F() {
 int CPhotometer::ReadLumo2000F(float* flux) {
     uint8_t b[8] = {};
     if (g_bLumoUsb) {
-        if (!OpenLumoUsb()) return 0;
-        if (!m_usb.CM(0xBA, 1, 0x20, 1, 5, b) || b[0] != 'E') {
-            DropLumoUsb();
-            return 0;
-        }
+        if (!LumoUsbRequest(0xBA, 1, 0x20, 5, b, 'E')) return 0;
     } else {
-        if (!m_bLumoSerialOpen) {
-            if (m_serial.Open(m_hLumo, m_strLmCom, 9600) != 1) return 0;
-            m_bLumoSerialOpen = 1;
-        }
         static const uint8_t kRead = 0xBA;
-        if (!m_serial.SetReadTime(m_hLumo, 2000, 2, 2000) || !m_serial.Output(m_hLumo, &kRead, 1) ||
-            !m_serial.Input(m_hLumo, b, 5) || b[0] != 'E') {
+        if (!LumoPortOpen()) return 0;
+        if (!m_serial.Output(m_hLumo, &kRead, 1) || !m_serial.Input(m_hLumo, b, 5) || b[0] != 'E') {
             // Reopened by the next request.
-            m_serial.Close(m_hLumo);
-            m_bLumoSerialOpen = 0;
+            CloseLumoPort();
             return 0;
         }
     }
@@ -99,23 +99,11 @@ int CPhotometer::CloseLumo2000F() {
     // and its port is not this head's to write to.
     if (m_strLmType != "LUMO-2000F") return 1;
     uint8_t b[8] = {};
-    if (g_bLumoUsb) {
-        if (!OpenLumoUsb()) return 0;
-        if (!m_usb.CM(0xBC, 0, 0, 1, 1, b)) {
-            DropLumoUsb();
-            return 0;
-        }
-        return 1;
-    }
-    if (!m_bLumoSerialOpen) {
-        if (m_serial.Open(m_hLumo, m_strLmCom, 9600) != 1) return 0;
-        m_bLumoSerialOpen = 1;
-    }
+    if (g_bLumoUsb) return LumoUsbRequest(0xBC, 0, 0, 1, b, 0);
     static const uint8_t kClose = 0xBC;
-    const bool ok = m_serial.SetReadTime(m_hLumo, 2000, 2, 2000) && m_serial.Output(m_hLumo, &kClose, 1) &&
-                    m_serial.Input(m_hLumo, b, 1) && b[0] == 'C';
-    m_serial.Close(m_hLumo);
-    m_bLumoSerialOpen = 0;
+    if (!LumoPortOpen()) return 0;
+    const bool ok = m_serial.Output(m_hLumo, &kClose, 1) && m_serial.Input(m_hLumo, b, 1) && b[0] == 'C';
+    CloseLumoPort();
     return ok ? 1 : 0;
 }
 

@@ -189,6 +189,12 @@ private:
                       uint8_t* reply, int checkFrom, int checkLen, int pauseMs = 0);
     int OpenLumoUsb();
     void DropLumoUsb();
+    // One USB request reading `length` bytes; a failure (or a first byte other
+    // than `expect`, when given) lets the device go.
+    int LumoUsbRequest(int request, int value, int index, int length, uint8_t* reply, uint8_t expect);
+    // The LUMO port at 9600 baud, opened when it is not (no handshake).
+    int LumoPortOpen();
+    void CloseLumoPort();
     void* m_hVrn4 = nullptr;
 
     Serial m_serial;
