@@ -5,6 +5,8 @@
 // the set; the run takes the set from the file that g_strLEDClassType names
 // once the editor closes. Enter never closes it.
 #include <QDialog>
+
+#include "editors/EditorSupport.h"
 #include <string>
 
 #include "NewLEDClass.h"
@@ -20,7 +22,7 @@ int NewFile(QWidget* parent, CNewLEDClass& set);
 void FillList(const CNewLEDClass& set, QTableWidget* list);
 }  // namespace class_edits
 
-class CClassFileDlg : public QDialog {
+class CClassFileDlg : public editors::EditorDialog {
     Q_OBJECT
 public:
     explicit CClassFileDlg(QWidget* parent = nullptr);
@@ -31,11 +33,7 @@ public:
     bool Modified() const { return m_bModified; }
     void Refill();
 
-    void accept() override;  // Enter: nothing
     void reject() override;  // Exit and the close box
-
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void OnNew();

@@ -32,6 +32,18 @@ std::string ChooseFile(QWidget* parent, bool save, const std::string& initial, c
 // True for the Enter and Return keys.
 bool IsEnterKey(int key);
 
+// An editor window: Enter (typed anywhere in it) neither closes it nor
+// discards what was typed; reject() is its Exit.
+class EditorDialog : public QDialog {
+    Q_OBJECT
+public:
+    using QDialog::QDialog;
+    void accept() override {}
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+};
+
 // The type-in field of a grid: shown over the cell being typed into, with
 // its whole text selected. Setting its text from code does not count as
 // typing (Typed() is emitted for the operator's changes only).

@@ -10,6 +10,8 @@
 // typing and never closes the editor; Exit (and the close box) keeps a
 // scratch copy in "def1.TEMP" and remembers the path in the profile.
 #include <QDialog>
+
+#include "editors/EditorSupport.h"
 #include <string>
 
 #include "LevelTable.h"
@@ -29,7 +31,7 @@ int EditLimit(QWidget* parent, CLevelTable& table, int index);
 int RemoveLimit(QWidget* parent, CLevelTable& table, int index);
 }  // namespace level_edits
 
-class CLevelEditDlg : public QDialog {
+class CLevelEditDlg : public editors::EditorDialog {
     Q_OBJECT
 public:
     static constexpr int kRows = 21;
@@ -48,11 +50,7 @@ public:
     void FillGrid();
     void SetLegend();
 
-    void accept() override;  // Enter: nothing
     void reject() override;  // Exit and the close box
-
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void OnTyped(const QString& text);

@@ -9,6 +9,8 @@
 // while it runs; it hands the peak read-out to the dialog as a copy. Exit,
 // Calibrate and Add are disabled while it runs and the dialog does not close.
 #include <QDialog>
+
+#include "editors/EditorSupport.h"
 #include <atomic>
 #include <functional>
 #include <string>
@@ -26,7 +28,7 @@ class QLineEdit;
 class QPushButton;
 class QTableWidget;
 
-class CMusterCalDlg : public QDialog {
+class CMusterCalDlg : public editors::EditorDialog {
     Q_OBJECT
 public:
     CMusterCalDlg(CSpecEngine& engine, CMusterData& samples, QWidget* parent = nullptr);
@@ -46,7 +48,6 @@ public:
     void OnSave();
     void OnListClick(int row);
 
-    void accept() override;  // Enter: nothing
     void reject() override;  // Exit and the close box
 
     // Called on the worker before each measurement (tests count and stop here).

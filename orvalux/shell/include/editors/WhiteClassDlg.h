@@ -7,6 +7,8 @@
 // edits its own copy of the set; the run takes the set from the file that
 // g_strPathW names once the editor closes. Enter never closes it.
 #include <QDialog>
+
+#include "editors/EditorSupport.h"
 #include <QPoint>
 #include <string>
 
@@ -20,7 +22,7 @@ namespace editors {
 class GridTypeIn;
 }
 
-class CWhiteClassDlg : public QDialog {
+class CWhiteClassDlg : public editors::EditorDialog {
     Q_OBJECT
 public:
     static constexpr const char* kWebsite = "https://www.ostrelin.com";
@@ -39,11 +41,7 @@ public:
     void OnDiagramClick(QPoint pos);
     void Redraw();
 
-    void accept() override;  // Enter: nothing
     void reject() override;  // Exit and the close box
-
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void FillZones();

@@ -90,7 +90,7 @@ void FillList(const CNewLEDClass& set, QTableWidget* list) {
 
 }  // namespace class_edits
 
-CClassFileDlg::CClassFileDlg(QWidget* parent) : QDialog(parent) {
+CClassFileDlg::CClassFileDlg(QWidget* parent) : EditorDialog(parent) {
     setObjectName(QStringLiteral("CClassFileDlg"));
     setWindowTitle(UiText("LED参数分类文件编辑", "LED Class File Edit"));
     m_pList = new QTableWidget(this);
@@ -226,7 +226,6 @@ void CClassFileDlg::OnExport() {
                                platform::MsgIcon::Error);
 }
 
-void CClassFileDlg::accept() {}
 
 void CClassFileDlg::reject() {
     if (m_bModified && platform::ShowMessage2(g_bEnglish, "确定退出?", "Are you sure?", platform::MsgButtons::OkCancel,
@@ -235,10 +234,3 @@ void CClassFileDlg::reject() {
     QDialog::reject();
 }
 
-void CClassFileDlg::keyPressEvent(QKeyEvent* e) {
-    if (editors::IsEnterKey(e->key())) {
-        e->accept();
-        return;
-    }
-    QDialog::keyPressEvent(e);
-}

@@ -42,6 +42,14 @@ std::string ChooseFile(QWidget* parent, bool save, const std::string& initial, c
 
 bool IsEnterKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
+void EditorDialog::keyPressEvent(QKeyEvent* e) {
+    if (IsEnterKey(e->key())) {
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
 GridTypeIn::GridTypeIn(QTableWidget* grid, const char* id) : QLineEdit(grid->viewport()), m_pGrid(grid) {
     setObjectName(QString::fromLatin1(id));
     hide();

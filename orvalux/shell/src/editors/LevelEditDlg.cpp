@@ -77,7 +77,7 @@ namespace {
 QString Significant(float v) { return QString::fromStdString(FormatSignificant(v, 4)); }
 }  // namespace
 
-CLevelEditDlg::CLevelEditDlg(QWidget* parent) : QDialog(parent) {
+CLevelEditDlg::CLevelEditDlg(QWidget* parent) : EditorDialog(parent) {
     setObjectName(QStringLiteral("CLevelEditDlg"));
     setWindowTitle(UiText("参数分级编辑", "Parameter Grading Edit"));
     m_strPath = OpenAppProfile().GetString(g_strAppPath, "PathName", g_strAppPath + kDefaultLevelFile);
@@ -238,7 +238,6 @@ void CLevelEditDlg::OnSave() {
                                platform::MsgIcon::Error);
 }
 
-void CLevelEditDlg::accept() {}
 
 void CLevelEditDlg::reject() {
     m_table.Save(g_strAppPath + "def1.TEMP");
@@ -247,10 +246,3 @@ void CLevelEditDlg::reject() {
     QDialog::reject();
 }
 
-void CLevelEditDlg::keyPressEvent(QKeyEvent* e) {
-    if (editors::IsEnterKey(e->key())) {
-        e->accept();
-        return;
-    }
-    QDialog::keyPressEvent(e);
-}

@@ -27,7 +27,7 @@
 using orva::UiText;
 
 CMusterCalDlg::CMusterCalDlg(CSpecEngine& engine, CMusterData& samples, QWidget* parent)
-    : QDialog(parent), m_engine(engine), m_samples(samples) {
+    : EditorDialog(parent), m_engine(engine), m_samples(samples) {
     orva::PrepareUiThread();
     setObjectName(QStringLiteral("CMusterCalDlg"));
     setWindowTitle(UiText("典型样品分类定标", "Typical Sample Calibration"));
@@ -261,7 +261,6 @@ void CMusterCalDlg::OnSave() {
                                platform::MsgIcon::Error);
 }
 
-void CMusterCalDlg::accept() {}
 
 void CMusterCalDlg::reject() {
     if (m_bRunning) return;

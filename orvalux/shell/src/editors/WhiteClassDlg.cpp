@@ -51,7 +51,7 @@ QString Coord(float v) { return QString::asprintf("%.4f", double(v)); }
 
 }  // namespace
 
-CWhiteClassDlg::CWhiteClassDlg(QWidget* parent) : QDialog(parent) {
+CWhiteClassDlg::CWhiteClassDlg(QWidget* parent) : EditorDialog(parent) {
     setObjectName(QStringLiteral("CWhiteClassDlg"));
     setWindowTitle(UiText("白光色品分类", "White-Light Classification"));
     const platform::Profile profile = OpenAppProfile();
@@ -315,7 +315,6 @@ void CWhiteClassDlg::OnSave() {
     g_strPathW = m_strPath;
 }
 
-void CWhiteClassDlg::accept() {}
 
 void CWhiteClassDlg::reject() {
     m_set.Save(g_strAppPath + "def2.TEMP");
@@ -328,10 +327,3 @@ void CWhiteClassDlg::reject() {
     QDialog::reject();
 }
 
-void CWhiteClassDlg::keyPressEvent(QKeyEvent* e) {
-    if (editors::IsEnterKey(e->key())) {
-        e->accept();
-        return;
-    }
-    QDialog::keyPressEvent(e);
-}

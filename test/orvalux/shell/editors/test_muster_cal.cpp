@@ -20,7 +20,7 @@ class MusterCalTest : public EditorTest {
 protected:
     void SetUp() override {
         EditorTest::SetUp();
-        m_env.SetUp(m_app);
+        m_env.SetUp(m_dir + "calib/");
         g_bTesting = 0;
     }
     void TearDown() override {
@@ -29,15 +29,6 @@ protected:
         EditorTest::TearDown();
     }
     bool Enabled(QWidget& dlg, const char* id) { return dlg.findChild<QPushButton*>(id)->isEnabled(); }
-    template <class Pred>
-    static bool Pump(Pred pred, int ms = 20000) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (!pred() && std::chrono::steady_clock::now() < end) {
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return pred();
-    }
 
     CalibEnv m_env;
 };
@@ -92,7 +83,7 @@ TEST_F(MusterCalTest, ARunMeasuresBothModesUntilStopAndAddsThePairUnderItsName) 
         QObject::connect(&dlg, &CMusterCalDlg::RunEnded, [&] { ended = true; });
         dlg.findChild<QPushButton*>("3")->click();
         EXPECT_TRUE(dlg.Running());
-        ASSERT_TRUE(Pump([&] { return ended; }));
+        ASSERT_TRUE(Pump([&] { return ended; }, 20000));
         {
             std::lock_guard<std::mutex> l(mu);
             EXPECT_EQ(modes, (std::vector<int>{1, 0, 1, 0}));

@@ -20,7 +20,7 @@
 #include "frame/ProgramLaunch.h"
 #include "platform/events.h"
 #include "platform/profile.h"
-#include "shell_fixture.h"
+#include "editors/editor_fixture.h"
 #include "ui/ColorLabel.h"
 
 namespace {
@@ -59,19 +59,6 @@ protected:
         fs::permissions(path, fs::perms::owner_all);
     }
     std::string Launched() { return ReadFile(m_dir + "launched.txt"); }
-
-    // Runs `answer` on the next modal dialog once it shows.
-    static void OnNextModal(std::function<void(QWidget*)> answer) {
-        auto* timer = new QTimer;
-        QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal) return;
-            timer->stop();
-            timer->deleteLater();
-            answer(modal);
-        });
-        timer->start(10);
-    }
 
     std::unique_ptr<CVesmarApp> m_pApp;
 };
@@ -230,8 +217,8 @@ TEST_F(FrameCommandsTest, TheGradingEditorsCommandsReloadTheRunsTablesFromTheirF
     g_iLevelMode = 0;
     doc.SetModifiedFlag(false);
     bool opened = false;
-    OnNextModal([&](QWidget* w) {
-        opened = dynamic_cast<CLevelEditDlg*>(w) != nullptr;
+    AnswerModal("CLevelEditDlg", [&](QDialog* w) {
+        opened = true;
         w->close();
     });
     Frame().SendCommand(32817);
@@ -248,8 +235,8 @@ TEST_F(FrameCommandsTest, TheGradingEditorsCommandsReloadTheRunsTablesFromTheirF
     platform::Profile(ProfilePath()).WriteString(g_strAppPath, "PathName_WCL", wcl);
     doc.SetModifiedFlag(false);
     opened = false;
-    OnNextModal([&](QWidget* w) {
-        opened = dynamic_cast<CWhiteClassDlg*>(w) != nullptr;
+    AnswerModal("CWhiteClassDlg", [&](QDialog* w) {
+        opened = true;
         w->close();
     });
     Frame().SendCommand(32816);
