@@ -20,6 +20,7 @@ class MusterCalTest : public EditorTest {
 protected:
     void SetUp() override {
         EditorTest::SetUp();
+        fs::create_directories(m_dir + "calib");
         m_env.SetUp(m_dir + "calib/");
         g_bTesting = 0;
     }

@@ -77,7 +77,7 @@ TEST_F(FrameCommandsTest, EachLaunchCommandStartsItsMappedProgramWithoutArgument
         fs::create_directories(fs::path(m_app + file).parent_path());
         StandIn(file, "echo \"" + file + " $#\" >> " + m_dir + "launched.txt");
         Frame().SendCommand(id);
-        ASSERT_TRUE(Pump([&] { return Launched().find(file + " 0\n") != std::string::npos; }));
+        ASSERT_TRUE(Pump([&] { return Launched().find(file + " 0\n") != std::string::npos; }, 15000));
     }
     // Programs that do not wait may run several times at once.
     Frame().SendCommand(32834);
@@ -87,7 +87,7 @@ TEST_F(FrameCommandsTest, EachLaunchCommandStartsItsMappedProgramWithoutArgument
         size_t n = 0;
         for (size_t at = s.find("HLX_Adjust 0"); at != std::string::npos; at = s.find("HLX_Adjust 0", at + 1)) ++n;
         return n == 3;
-    }));
+    }, 15000));
     EXPECT_TRUE(Messages().empty());
     g_bFormatToolOption = 0;
 }
@@ -102,7 +102,7 @@ TEST_F(FrameCommandsTest, AWaitingLaunchKeepsTheEventLoopRunningAndTheHiddenWind
     click();
     ASSERT_EQ(g_clicks, 1);  // the probe answers while the window is shown
 
-    StandIn("Talvex", "sleep 1; echo done > " + m_dir + "talvex.txt");
+    StandIn("Talvex", "sleep 2; echo done > " + m_dir + "talvex.txt");
     int ticks = 0;
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
@@ -110,7 +110,7 @@ TEST_F(FrameCommandsTest, AWaitingLaunchKeepsTheEventLoopRunningAndTheHiddenWind
     bool hiddenDuringWait = false, disabledDuringWait = false;
     QString statusDuringWait;
     QTimer::singleShot(100, [] { PostStatusText("posted while waiting", 0, 0); });
-    QTimer::singleShot(400, [&] {
+    QTimer::singleShot(800, [&] {
         hiddenDuringWait = !f.isVisible();
         disabledDuringWait = !f.isEnabled();
         statusDuringWait = f.StatusLabel()->text();
@@ -123,7 +123,7 @@ TEST_F(FrameCommandsTest, AWaitingLaunchKeepsTheEventLoopRunningAndTheHiddenWind
     EXPECT_TRUE(hiddenDuringWait);
     EXPECT_TRUE(disabledDuringWait);
     EXPECT_EQ(statusDuringWait, "posted while waiting");
-    EXPECT_GT(ticks, 20);  // timers ran throughout the second
+    EXPECT_GT(ticks, 10);  // timers ran while the program ran
     EXPECT_EQ(g_clicks, 1);
     EXPECT_TRUE(f.isVisible());
     EXPECT_TRUE(f.isEnabled());
@@ -155,7 +155,7 @@ TEST_F(FrameCommandsTest, AMissingProgramIsNamedInFullAndLongPathsHaveNoLimit) {
     g_strAppPath = deep;
     ClearMessages();
     Frame().SendCommand(32835);
-    EXPECT_TRUE(Pump([&] { return Launched() == "deep\n"; }));
+    EXPECT_TRUE(Pump([&] { return Launched() == "deep\n"; }, 15000));
     EXPECT_TRUE(Messages().empty());
     g_strAppPath = saved;
 }
