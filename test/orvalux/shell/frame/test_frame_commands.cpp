@@ -206,6 +206,18 @@ TEST_F(FrameCommandsTest, RulesWithAnEmptyRunARunWithResultsAndARunningSeries) {
     EXPECT_TRUE(f.QueryCommand(32801).checked);
 }
 
+TEST_F(FrameCommandsTest, TheDarkScanRunsOffTheWindowsThreadAndHoldsTheEngineMeanwhile) {
+    CMainFrame& f = Frame();
+    ASSERT_TRUE(f.QueryCommand(32798).enabled);
+    f.SendCommand(32798);
+    // While it runs no other engine command starts.
+    EXPECT_NE(g_bTesting, 0);
+    EXPECT_FALSE(f.QueryCommand(32805).enabled);
+    EXPECT_TRUE(Pump([] { return g_bTesting == 0; }, 15000));
+    EXPECT_TRUE(f.QueryCommand(32798).enabled);
+    EXPECT_TRUE(Messages().empty());
+}
+
 TEST_F(FrameCommandsTest, TheGradingEditorsCommandsReloadTheRunsTablesFromTheirFiles) {
     CVesmarDoc& doc = Frame().Document();
     // A level table written elsewhere under the path the editor opens.
