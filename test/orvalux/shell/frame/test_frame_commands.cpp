@@ -7,7 +7,9 @@
 #include <QDockWidget>
 #include <QToolBar>
 #include <QToolButton>
+#include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include "CommandTable.h"
 #include "LevelTable.h"
@@ -129,6 +131,37 @@ TEST_F(FrameCommandsTest, AWaitingLaunchKeepsTheEventLoopRunningAndTheHiddenWind
     EXPECT_TRUE(f.isEnabled());
     EXPECT_FALSE(WaitingForProgram());
     EXPECT_TRUE(Messages().empty());
+}
+
+// The main window's measurement socket in a folder of the test's own.
+class FrameLaunchSocketTest : public FrameCommandsTest {
+protected:
+    void SetUp() override {
+        const char* old = std::getenv("XDG_RUNTIME_DIR");
+        if (old) m_oldRuntime = old;
+        char tmpl[] = "/tmp/orva-launch-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        m_runtime = tmpl;
+        setenv("XDG_RUNTIME_DIR", m_runtime.c_str(), 1);
+        FrameCommandsTest::SetUp();
+    }
+    void TearDown() override {
+        FrameCommandsTest::TearDown();
+        if (m_oldRuntime) setenv("XDG_RUNTIME_DIR", m_oldRuntime->c_str(), 1);
+        else unsetenv("XDG_RUNTIME_DIR");
+        fs::remove_all(m_runtime);
+    }
+    std::optional<std::string> m_oldRuntime;
+    std::string m_runtime;
+};
+
+TEST_F(FrameLaunchSocketTest, AWaitingProgramGetsItsMeasurementFromTheHiddenWindow) {
+    // The child asks Orvalux for a measurement while Orvalux waits for it.
+    StandIn("Talvex", std::string(ORVA_APPDIR) + "orva_pipe sample 0 250.0 0 0 0 > " + m_dir + "reply.txt");
+    Frame().SendCommand(32812);
+    EXPECT_EQ(ReadFile(m_dir + "reply.txt"), "[OK]\n");
+    EXPECT_EQ(Frame().Document().m_List.GetCount(), 1);
+    EXPECT_FALSE(WaitingForProgram());
 }
 
 TEST_F(FrameCommandsTest, AMissingProgramIsNamedInFullAndLongPathsHaveNoLimit) {
