@@ -5,6 +5,8 @@
 #include <mutex>
 #include <thread>
 
+#include <unistd.h>
+
 #include "Acquisition.h"
 #include "AppGlobals.h"
 #include "EngineGlobals.h"
@@ -14,6 +16,7 @@
 #include "Supplies.h"
 #include "gpibmeter/GpibMeter.h"
 #include "platform/message.h"
+#include "platform/profile.h"
 #include "platform/textfile.h"
 
 using platform::FormatC;
@@ -227,4 +230,26 @@ CurveRunEnd CCurrVsTRun::Run(CCurrVsTData& record) {
     CurveRunEnd end{out, CurveEndText(out, last)};
     PostStatusText(end.text, 0, 0);
     return end;
+}
+
+// ---------------------------------------------------------------- the supply's settings
+
+ZjSupplySettings LoadZjSupplySettings() {
+    CZJPanel panel;
+    panel.LoadSettings(OpenAppProfile().Path());
+    panel.m_strAppDir = g_strAppPath;
+    // The range file is optional here: its absence is told where the supply is set up.
+    if (!AppFile("range.dat").empty() && access(AppFile("range.dat").c_str(), R_OK) == 0) panel.ReadRange();
+    ZjSupplySettings s;
+    s.port = panel.m_strCom, s.commMode = panel.m_iTypeZJ, s.address = panel.m_strAddress;
+    s.umin = panel.m_fVolMin, s.umax = panel.m_fVolMax, s.imin = panel.m_fCurMin, s.imax = panel.m_fCurMax;
+    return s;
+}
+
+std::string CheckSupplyRange(float curr1, float curr2, float setVol, const ZjSupplySettings& s) {
+    auto in = [](float v, float lo, float hi) { return v >= lo && v <= hi; };
+    if (in(curr1 / 1000.0f, s.imin, s.imax) && in(curr2 / 1000.0f, s.imin, s.imax) && in(setVol, s.umin, s.umax))
+        return {};
+    return std::string(Lang("电压或电流设置超范围,请重新设置!", "Voltage or Current Set Error!")) +
+           FormatC("[%.0fV-%.0fV , %.0fA-%.0fA]", s.umin, s.umax, s.imin, s.imax);
 }

@@ -102,3 +102,17 @@ struct RunMeasureState {
     std::function<void(float)> onIntTime;  // the automatic time found
 };
 int MeasureRunPoint(CSpecDataItem& item, RunMeasureState& state);
+
+// The ZJ supply's settings the sweep uses (port, handshake, address, ranges),
+// read as the supply's own panel keeps them; without a range file the ranges
+// stay 0-120 V and 0-10 A.
+struct ZjSupplySettings {
+    std::string port = "COM1";
+    int commMode = 1;
+    std::string address = "100";
+    float umin = 0, umax = 120, imin = 0, imax = 10;
+};
+ZjSupplySettings LoadZjSupplySettings();
+// Empty when both currents (mA) and the voltage lie within the ranges (ends
+// included); else the message to show.
+std::string CheckSupplyRange(float curr1, float curr2, float setVol, const ZjSupplySettings& s);
