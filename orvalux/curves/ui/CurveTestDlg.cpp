@@ -14,11 +14,11 @@
 #include "DataSheet.h"
 #include "TestInfoDlg.h"
 #include "platform/message.h"
+#include "platform/textfile.h"
 #include "ui/UiThread.h"
 
-namespace {
-QString Tr(const char* zh, const char* en) { return QString::fromUtf8(g_bEnglish ? en : zh); }
-}  // namespace
+QString CCurveTestDlg::Tr(const char* zh, const char* en) { return QString::fromUtf8(g_bEnglish ? en : zh); }
+QString CCurveTestDlg::Num(float v) { return QString::fromStdString(platform::FormatC("%g", v)); }
 
 CCurveTestDlg::CCurveTestDlg(const char* captionZh, const char* captionEn, const int* curves, int curveCount,
                              QWidget* parent)
@@ -62,7 +62,9 @@ CCurveTestDlg::CCurveTestDlg(const char* captionZh, const char* captionEn, const
     connect(m_pSheet->CurvePage(), &CCurveChartPage::curveSelected, this, &CCurveTestDlg::OnCurveSelected);
 }
 
-CCurveTestDlg::~CCurveTestDlg() {
+CCurveTestDlg::~CCurveTestDlg() { StopWorker(); }
+
+void CCurveTestDlg::StopWorker() {
     if (m_pStopFlag) *m_pStopFlag = 1;
     if (m_worker.joinable()) m_worker.join();
 }

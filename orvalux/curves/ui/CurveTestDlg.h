@@ -56,12 +56,19 @@ protected:
     virtual void WriteSettings() = 0;
     virtual void SetEditsEnabled(bool enabled) = 0;
 
+    // A text of the interface language; a number as the edits show it.
+    static QString Tr(const char* zh, const char* en);
+    static QString Num(float v);
+
     // The settings grid above the sheet, for the derived dialogs' edits.
     QGridLayout* Settings() const { return m_pSettings; }
     void FillCurveList(const std::function<std::string(int)>& label);
     // Worker hand-over: the point count before the first point.
     void HandStart(int count);
     void SetProgress(int position);
+    // Stops a running worker and waits for it; the derived dialogs call it
+    // before their members (the worker's record and job) go.
+    void StopWorker();
 
     const int* m_iCurves;
     int m_nCurves;

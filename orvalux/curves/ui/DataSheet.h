@@ -19,6 +19,14 @@ private:
     CCurveDataPage* m_pPage2;
 };
 
+// The names each test knows its sheet and pages by: the two tests' pages
+// differ in nothing but the record their dialog draws on them.
+using CDataSheetT = CDataSheet;
+using CPageCurrVsL1 = CCurveChartPage;
+using CPageCurrVsT1 = CCurveChartPage;
+using CPageCurrVsL2 = CCurveDataPage;
+using CPageCurrVsT2 = CCurveDataPage;
+
 // Makes the sheet a visible child of the dialog; 1 made.
 int CreateChildSheet(QWidget* dialog, CDataSheet* sheet);
 // Fits the sheet over the dialog's control of that object name, when there is one.

@@ -21,18 +21,7 @@
 
 namespace {
 const char* const kSection = "TestCurrVsL";
-QString Tr(const char* zh, const char* en) { return QString::fromUtf8(g_bEnglish ? en : zh); }
-QString Num(float v) { return QString::fromStdString(platform::FormatC("%g", v)); }
 
-// The start time of a test as the records keep it.
-std::string DateNow() {
-    const std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y-%m-%d %I:%M", &tm);
-    return buf;
-}
 
 // The sweep's measuring state lives as long as the program: the next sweep
 // starts its automatic integration where the last ended.
@@ -112,7 +101,7 @@ std::function<CurveRunEnd()> CTestCurrVsLDlg::PrepareRun() {
         return {};
     }
     m_data.Clear();
-    m_data.m_strDate = DateNow();
+    m_data.m_strDate = CurveStartDate();
     FillList();
     Redraw();
     m_runData = m_data;

@@ -11,6 +11,7 @@ class CTestCurrVsLDlg : public CCurveTestDlg {
     Q_OBJECT
 public:
     explicit CTestCurrVsLDlg(QWidget* parent = nullptr);
+    ~CTestCurrVsLDlg() override { StopWorker(); }
     CCurrVsLData m_data;  // the record the dialog shows (the user-interface thread's)
     float m_fCurr1 = 20, m_fCurr2 = 50, m_fInterval = 5, m_fSetVol = 10, m_fDelay = 0;
     int m_iAvg = 1;

@@ -26,17 +26,7 @@
 
 namespace {
 const char* const kSection = "TestCurrVsT";
-QString Tr(const char* zh, const char* en) { return QString::fromUtf8(g_bEnglish ? en : zh); }
-QString Num(float v) { return QString::fromStdString(platform::FormatC("%g", v)); }
 
-std::string DateNow() {
-    const std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y-%m-%d %I:%M", &tm);
-    return buf;
-}
 
 // The dark spectrum of the timed run, kept for the whole program.
 int s_iLastDarkTimeT = 10, s_iLastDarkBinT = 0;
@@ -157,7 +147,7 @@ std::function<CurveRunEnd()> CTestCurrVsTDlg::PrepareRun() {
     m_data.Clear();
     m_data.m_fTotalHours = m_iTolType == 1 ? m_fTolTime : m_fTolTime / 60.0f;
     m_data.m_fTimeStep = m_fInterval;
-    m_data.m_strDate = DateNow();
+    m_data.m_strDate = CurveStartDate();
     FillList();
     Redraw();
     m_runData = m_data;

@@ -15,6 +15,7 @@ class CTestCurrVsTDlg : public CCurveTestDlg {
     Q_OBJECT
 public:
     explicit CTestCurrVsTDlg(QWidget* parent = nullptr);
+    ~CTestCurrVsTDlg() override { StopWorker(); }
     CCurrVsTData m_data;
     float m_fTolTime = 1, m_fInterval = 5, m_fIntTime = 100;
     int m_iTolType = 0, m_bAuto = 0, m_iAvg = 1;

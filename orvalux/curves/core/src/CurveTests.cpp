@@ -1,6 +1,7 @@
 #include "curves/CurveTests.h"
 
 #include <chrono>
+#include <ctime>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -88,6 +89,15 @@ int SweepPointCount(float first, float last, float step) { return int((last - fi
 
 int RunPointCount(float totalTime, int unitHours, float interval) {
     return int(totalTime * (unitHours == 1 ? 3600.0f : 60.0f) / interval + 1.5f);
+}
+
+std::string CurveStartDate() {
+    const std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%d %I:%M", &tm);
+    return buf;
 }
 
 std::string CurveEndText(CurveOutcome outcome, const std::string& lastStatus) {

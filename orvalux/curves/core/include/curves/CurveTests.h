@@ -41,6 +41,9 @@ int SweepPointCount(float first, float last, float step);
 // Points of a run: (int)(total seconds / interval + 1.5).
 int RunPointCount(float totalTime, int unitHours, float interval);
 
+// The start of a test as the records keep it: local time, "%Y-%m-%d %I:%M".
+std::string CurveStartDate();
+
 // The closing texts of both tests.
 std::string CurveEndText(CurveOutcome outcome, const std::string& lastStatus);
 
