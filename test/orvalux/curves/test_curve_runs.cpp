@@ -82,10 +82,10 @@ TEST_F(CurveRunTest, SweepSetsEachCurrentReadsBackAndSwitchesOff) {
     EXPECT_FLOAT_EQ(rec.m_arVoltage[2], 12.5f);
     EXPECT_FLOAT_EQ(rec.m_arLum[2], 102.0f);
     EXPECT_EQ(seen, (std::vector<int>{10, 21, 32}));
-    EXPECT_EQ(zj.Frames(), (std::vector<std::string>{":10.000:0.0200/", "G", ":10.000:0.0250/", "G",
-                                                     ":10.000:0.0300/", "G"}));
     for (int i = 0; i < 100 && zj.resets == 0; ++i) std::this_thread::sleep_for(milliseconds(10));
     EXPECT_EQ(zj.resets, 1) << "switched off at the end";
+    EXPECT_EQ(zj.Frames(), (std::vector<std::string>{":10.000:0.0200/", "G", ":10.000:0.0250/", "G",
+                                                     ":10.000:0.0300/", "G", "R"}));
 
     // A sweep downwards measures nothing and still switches the supply off.
     s.m_fCurr1 = 50, s.m_fCurr2 = 45;

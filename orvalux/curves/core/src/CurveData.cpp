@@ -150,17 +150,24 @@ int CCurrVsLData::AddPoint(float current, float voltage, float lum, float x, flo
     return 1;
 }
 
-const std::vector<float>* CCurrVsLData::Column(int type) const {
+namespace {
+// The columns both records plot under the same type numbers.
+template <class Record>
+const std::vector<float>* SharedColumn(const Record& r, int type) {
     switch (type) {
-        case curvetype::kPhotometric: return &m_arLum;
-        case curvetype::kX: return &m_arX;
-        case curvetype::kY: return &m_arY;
-        case curvetype::kU: return &m_arU;
-        case curvetype::kV: return &m_arV;
-        case curvetype::kCCT: return &m_arCCT;
-        case curvetype::kVoltage: return &m_arVoltage;
+        case curvetype::kX: return &r.m_arX;
+        case curvetype::kY: return &r.m_arY;
+        case curvetype::kU: return &r.m_arU;
+        case curvetype::kV: return &r.m_arV;
+        case curvetype::kCCT: return &r.m_arCCT;
+        case curvetype::kVoltage: return &r.m_arVoltage;
         default: return nullptr;
     }
+}
+}  // namespace
+
+const std::vector<float>* CCurrVsLData::Column(int type) const {
+    return type == curvetype::kPhotometric ? &m_arLum : SharedColumn(*this, type);
 }
 
 std::vector<std::string> CCurrVsLData::ListColumns() {
@@ -231,15 +238,9 @@ int CCurrVsTData::AddPoint(float current, float voltage, float power, float flux
 const std::vector<float>* CCurrVsTData::Column(int type) const {
     switch (type) {
         case curvetype::kPhotometric: return &m_arFlux;
-        case curvetype::kX: return &m_arX;
-        case curvetype::kY: return &m_arY;
-        case curvetype::kU: return &m_arU;
-        case curvetype::kV: return &m_arV;
-        case curvetype::kCCT: return &m_arCCT;
-        case curvetype::kVoltage: return &m_arVoltage;
         case curvetype::kCurrent: return &m_arCurrent;
         case curvetype::kPower: return &m_arPower;
-        default: return nullptr;
+        default: return SharedColumn(*this, type);
     }
 }
 
