@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPointer>
 
+#include "CurveCommands.h"
+
 #include "CommandTable.h"
 #include "MainFrame.h"
 #include "ReportSettings.h"
@@ -48,11 +50,17 @@ const bool kPrintModes = [] {
     return true;
 }();
 
+template <class Dlg>
+Dlg& Dialog(QPointer<Dlg>& dlg, QWidget* parent) {
+    (void)kPrintModes;
+    if (!dlg) dlg = new Dlg(parent);
+    return *dlg;
+}
+
 // Runs a curve dialog with its print mode set, and the run's mode again after.
 template <class Dlg>
 void RunCurveDialog(CMainFrame& frame, QPointer<Dlg>& dlg, int mode) {
-    (void)kPrintModes;
-    if (!dlg) dlg = new Dlg(&frame);
+    Dialog(dlg, &frame);
     dlg->onPrint = [&frame] { frame.SendCommand(kPrintCommand); };
     SetListPrintMode(mode);
     dlg->exec();
@@ -65,3 +73,6 @@ const CommandRegistration kCurveCommands({
 });
 
 }  // namespace
+
+CTestCurrVsLDlg& CurrVsLDialog(QWidget* parent) { return Dialog(s_dlgL, parent); }
+CTestCurrVsTDlg& CurrVsTDialog(QWidget* parent) { return Dialog(s_dlgT, parent); }

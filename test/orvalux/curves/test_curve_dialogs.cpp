@@ -2,6 +2,7 @@
 // sweep on the ZJ simulator with everything but Stop disabled while it runs,
 // and the timed run's refusals, its one-point run and its empty reopening.
 #include <QApplication>
+#include <QPrinter>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -12,6 +13,9 @@
 
 #include "AppGlobals.h"
 #include "CurveChartPage.h"
+#include "CurveCommands.h"
+#include "RunPrint.h"
+#include "VesmarDoc.h"
 #include "CurveDataPage.h"
 #include "DataSheet.h"
 #include "EngineGlobals.h"
@@ -144,6 +148,34 @@ TEST_F(CurveDialogTest, TimedRunRefusesAShortIntervalAndReopensEmpty) {
     EXPECT_EQ(dlg.Sheet()->DataPage()->Table()->rowCount(), 0);
     dlg.reject();
     g_bDemo = false;
+}
+
+TEST_F(CurveDialogTest, PrintModesPrintTheOpenDialogsReports) {
+    g_strAppPath = m_dir;
+    CVesmarDoc doc;
+    auto print = [&](const std::string& name) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setResolution(300);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(m_dir + name));
+        return PrintRun(printer, doc, {});
+    };
+    CTestCurrVsLDlg& l = CurrVsLDialog(nullptr);
+    for (int c = 20; c <= 50; c += 5) l.m_data.AddPoint(float(c), 3, c * 10.0f, 0.31f, 0.32f, 0.2f, 0.47f, 6000, 1);
+    SetListPrintMode(1);
+    RunPrintOutcome out = print("light.pdf");
+    EXPECT_EQ(out.pagesPrinted, 3) << out.message;
+    EXPECT_EQ(out.svgFiles.size(), 3u);
+    CTestCurrVsTDlg& t = CurrVsTDialog(nullptr);
+    SetListPrintMode(3);
+    out = print("time.pdf");
+    EXPECT_EQ(out.pagesPrinted, 3) << "a record without points prints its frames and axes";
+    SetListPrintMode(2);
+    EXPECT_EQ(print("scan.pdf").message, "This print mode is not available yet.");
+    SetListPrintMode(0);
+    delete &l;
+    delete &t;
+    g_strAppPath = ORVA_APPDIR;
 }
 
 TEST(CurveDialogStatic, ExportProposalCutsAtTheFirstPoint) {
