@@ -9,6 +9,7 @@
 // them while they are open; until their drawings exist a job in such a mode
 // prints nothing and says so.
 #include <QRect>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,15 @@ class QPrinter;
 // 2 fast scan, 3 current-vs-time curves, 4 reflectance/transmittance.
 int GetListPrintMode();
 void SetListPrintMode(int mode);
+
+// The pages of a special test's print mode, installed by the feature that
+// owns the mode: their count and the drawing of page `page` (from 1) on a
+// page of W x H. A mode without pages prints nothing and says so.
+struct PrintModePages {
+    std::function<int()> count;
+    std::function<void(QPainter&, int page, int W, int H)> draw;
+};
+void SetPrintModePages(int mode, PrintModePages pages);
 
 struct RunPrintPlan {
     int pages = 0;

@@ -10,6 +10,7 @@
 #include <QPrinter>
 #include <QSvgGenerator>
 
+#include <map>
 #include <memory>
 
 #include "AppGlobals.h"
@@ -26,6 +27,15 @@
 namespace {
 
 int g_nPrintMode = 0;
+
+std::map<int, PrintModePages>& ModePages() {
+    static std::map<int, PrintModePages> pages;
+    return pages;
+}
+const PrintModePages* PagesOfMode(int mode) {
+    const auto it = ModePages().find(mode);
+    return it != ModePages().end() && it->second.count && it->second.draw ? &it->second : nullptr;
+}
 
 // The report pictures are image objects of the image library; installed
 // before the document loads them.
@@ -80,6 +90,7 @@ void PutOnClipboard(CVesmarDoc& doc, const RunPrintPlan& plan, int page, int W, 
 
 int GetListPrintMode() { return g_nPrintMode; }
 void SetListPrintMode(int mode) { g_nPrintMode = mode; }
+void SetPrintModePages(int mode, PrintModePages pages) { ModePages()[mode] = std::move(pages); }
 
 RunPrintPlan PlanRunPrint(const CSpecDataList& list, const std::vector<int>& checkedRows) {
     RunPrintPlan plan;
@@ -127,6 +138,10 @@ ReportTexts CurrentReportTexts(const CSpecDataList& list) {
 }
 
 void DrawRunPage(QPainter& p, CVesmarDoc& doc, const RunPrintPlan& plan, int page, int W, int H) {
+    if (g_nPrintMode != 0) {
+        if (const PrintModePages* m = PagesOfMode(g_nPrintMode)) m->draw(p, page, W, H);
+        return;
+    }
     CSpecDataList& list = doc.m_List;
     if (list.GetCount() == 0) return;
     if (plan.table) {
@@ -166,11 +181,17 @@ void DrawRunPage(QPainter& p, CVesmarDoc& doc, const RunPrintPlan& plan, int pag
 RunPrintOutcome PrintRun(QPrinter& printer, CVesmarDoc& doc, const std::vector<int>& checkedRows) {
     RunPrintOutcome out;
     (void)kReportPictures;
+    RunPrintPlan plan;
     if (g_nPrintMode != 0) {
-        out.message = g_bEnglish ? "This print mode is not available yet." : "此打印模式暂不可用。";
-        return out;
+        const PrintModePages* m = PagesOfMode(g_nPrintMode);
+        if (!m) {
+            out.message = g_bEnglish ? "This print mode is not available yet." : "此打印模式暂不可用。";
+            return out;
+        }
+        plan.pages = m->count();
+    } else {
+        plan = PlanRunPrint(doc.m_List, checkedRows);
     }
-    const RunPrintPlan plan = PlanRunPrint(doc.m_List, checkedRows);
     if (plan.pages == 0) {
         out.message = g_bEnglish ? "Nothing to print: check the results to print." : "没有可打印的数据:请打勾要打印的数据。";
         return out;
