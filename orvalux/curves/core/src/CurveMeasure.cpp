@@ -6,6 +6,7 @@
 #include "AppGlobals.h"
 #include "EngineGlobals.h"
 #include "SpecDataList.h"
+#include "SingleTest.h"
 #include "SpecEngine.h"
 #include "curves/CurveTests.h"
 #include "platform/message.h"
@@ -79,6 +80,7 @@ float Shorter(float t) {
 int MeasureSweepPoint(CSpecDataItem& item, SweepMeasureState& s) {
     CSpecEngine& e = g_SpecEngine;
     if (!e.LoadSpectralCal()) return 0;
+    ApplyFluxGroup(e);
     PostStatusText(Lang("自动积分...", "Auto Time..."), 1, kStatusMagenta);
     float t = 0;
     if (!e.AutoIntTime(&t, e.m_iAutoLimit, 0, s.lastIntTime)) {
@@ -101,6 +103,7 @@ int MeasureSweepPoint(CSpecDataItem& item, SweepMeasureState& s) {
 int MeasureRunPoint(CSpecDataItem& item, RunMeasureState& s) {
     CSpecEngine& e = g_SpecEngine;
     if (!e.LoadSpectralCal()) return 0;
+    ApplyFluxGroup(e);
     float t = s.intTime;
     if (s.autoTime) {
         PostStatusText(Lang("自动积分...", "Auto Time..."), 1, kStatusMagenta);

@@ -91,6 +91,9 @@ struct FluxFactorHooks {
     std::function<float(int)> plFactor;     // flux-standard-lamp correction entry
 };
 FluxFactorHooks& FluxFactors();
+// The chosen multi-group flux calibration's factor into the engine's flux
+// factor of the current photometric type, when that option is on.
+void ApplyFluxGroup(CSpecEngine& e);
 
 class CSingleTest {
 public:

@@ -59,6 +59,14 @@ FluxFactorHooks& FluxFactors() {
     return hooks;
 }
 
+void ApplyFluxGroup(CSpecEngine& e) {
+    FluxFactorHooks& flux = FluxFactors();
+    if (!g_bFluxGroup || g_iSeleCalFlux < 0 || !flux.groupCount || flux.groupCount() <= 0) return;
+    g_iSeleCalFlux = std::min(g_iSeleCalFlux, flux.groupCount() - 1);
+    // The factor table has three entries; types past the last share it.
+    e.m_fFluxK[std::clamp(e.m_iTestType, 0, 2)] = flux.groupFactor(g_iSeleCalFlux);
+}
+
 CSingleTest::CSingleTest(CSpecEngine& engine, MeasureHost& host, MeasureClock& clock)
     : m_engine(engine), m_host(host), m_clock(clock) {}
 
@@ -185,11 +193,7 @@ int CSingleTest::NormalRoad(MeasureSettings& s) {
         }
     }
 
-    FluxFactorHooks& flux = FluxFactors();
-    if (g_bFluxGroup && g_iSeleCalFlux >= 0 && flux.groupCount && flux.groupCount() > 0) {
-        g_iSeleCalFlux = std::min(g_iSeleCalFlux, flux.groupCount() - 1);
-        if (e.m_iTestType >= 0 && e.m_iTestType < 3) e.m_fFluxK[e.m_iTestType] = flux.groupFactor(g_iSeleCalFlux);
-    }
+    ApplyFluxGroup(e);
     m_host.DisableClose(true);
 
     if (!AutoTime(s, false)) return Fail();
@@ -225,6 +229,7 @@ int CSingleTest::NormalRoad(MeasureSettings& s) {
     ReadFixtureTemperature(rec);
 
     if (g_bUsePLFlux) {
+        const FluxFactorHooks& flux = FluxFactors();
         if (flux.plCount && g_iSelePLFlux >= 0 && g_iSelePLFlux < flux.plCount()) {
             const float k = flux.plFactor(g_iSelePLFlux);
             rec.m_fPhSpec *= k;

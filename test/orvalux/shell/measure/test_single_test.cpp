@@ -251,3 +251,34 @@ TEST_F(MeasureCoreTest, LampStabilisationReadsOneScan) {
     EXPECT_EQ(LampPhotoRead(*eng, 50.0f, &value), 0);
     EXPECT_EQ(env.Messages(), (std::vector<std::string>{"Signal is overflow!", "Sample fail!"}));
 }
+
+// The chosen multi-group flux calibration replaces the flux factor of the
+// current photometric type; types past the table's three entries share the last.
+TEST(FluxGroup, TheChosenGroupsFactorGoesToItsTypesEntry) {
+    FluxFactorHooks saved = FluxFactors();
+    const std::vector<float> groups = {11.f, 22.f};
+    FluxFactors().groupCount = [&] { return int(groups.size()); };
+    FluxFactors().groupFactor = [&](int i) { return groups.at(size_t(i)); };
+    struct Case { int option, select, type, index; float expected; int selectAfter; };
+    const Case cases[] = {
+        {1, 0, 0, 0, 11.f, 0},
+        {1, 1, 1, 1, 22.f, 1},
+        {1, 5, 3, 2, 22.f, 1},   // past the last group: the last, and the choice stays there
+        {0, 1, 1, 1, 1.f, 1},    // option off: untouched
+        {1, -1, 0, 0, 1.f, -1},  // no group chosen: untouched
+    };
+    const int oldOption = g_bFluxGroup, oldSelect = g_iSeleCalFlux, oldType = g_SpecEngine.m_iTestType;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        for (float& k : g_SpecEngine.m_fFluxK) k = 1.f;
+        g_bFluxGroup = c.option;
+        g_iSeleCalFlux = c.select;
+        g_SpecEngine.m_iTestType = c.type;
+        ApplyFluxGroup(g_SpecEngine);
+        EXPECT_FLOAT_EQ(g_SpecEngine.m_fFluxK[c.index], c.expected);
+        EXPECT_EQ(g_iSeleCalFlux, c.selectAfter);
+    }
+    g_bFluxGroup = oldOption, g_iSeleCalFlux = oldSelect, g_SpecEngine.m_iTestType = oldType;
+    for (float& k : g_SpecEngine.m_fFluxK) k = 1.f;
+    FluxFactors() = saved;
+}
