@@ -1,0 +1,75 @@
+// The run file (".orva": the list of results with its options and grading
+// tables) and the single-result ".les" file.
+#include <memory>
+
+#include "ArchiveFuzz.h"
+#include "SpecDataList.h"
+
+namespace {
+
+CSpecData Sample(int i, size_t points) {
+    CSpecData d;
+    d.Reset();
+    d.m_bElecValid = d.m_bPhValid = d.m_bSpecValid = 1;
+    d.m_fU = 220.0f + float(i);
+    d.m_fPh = 100.0f * float(i + 1);
+    d.m_fx = 0.31f + 0.01f * float(i);
+    d.m_fy = 0.33f;
+    d.m_fInterval = points > 1 ? 400.0f / float(points - 1) : 1.0f;
+    d.m_arSpectrum.resize(points);
+    for (size_t k = 0; k < points; ++k) d.m_arSpectrum[k] = float((k * 7 + size_t(i)) % 100) / 100.0f;
+    d.m_strModel = "型号-" + std::to_string(i);
+    d.m_strRemark = std::string(300, 'r');  // past the one-byte length prefix
+    d.m_fRi[3] = 55.5f;
+    return d;
+}
+
+void FillGrading(CSpecDataList& list) {
+    list.m_iListType = 6;
+    list.m_Option.m_bShowdC = 1;
+    list.m_LevelTable.AppendLimit(15);
+    list.m_LevelTable.m_arLimit[0].m_fUpper[0] = 7000.0f;
+    CWhiteZone z;
+    z.m_strName = "Z";
+    z.m_arX = {0, 1, 0};
+    z.m_arY = {0, 0, 1};
+    list.m_WhiteZones.m_arZone.push_back(z);
+    list.m_NewLEDClass.m_arChannel = {22};
+    list.m_NewLEDClass.m_arClass.push_back(list.m_NewLEDClass.MakeNewClass());
+}
+
+std::vector<fuzz::Reader> Table() {
+    return {
+        {"orva",
+         [](fuzz::Input in) { fuzz::CheckSerialize<CSpecDataList>(in); },
+         [](fuzz::SeedSink& s) {
+             CSpecDataList empty;
+             fuzz::AddArchiveSeed(s, "empty", empty);
+             CSpecDataList list;
+             FillGrading(list);
+             for (int i = 0; i < 2; ++i) list.Add(Sample(i, 41));
+             fuzz::AddArchiveSeed(s, "two", list);
+         }},
+        {"les",
+         [](fuzz::Input in) {
+             // The ".les" reader starts from a reset record, as LoadLesFile does.
+             fuzz::CheckArchiveReader(
+                 in,
+                 [] {
+                     auto d = std::make_unique<CSpecData>();
+                     d->Reset();
+                     return d;
+                 },
+                 [](CSpecData& d, platform::ArchiveReader& ar) { return d.Serialize(ar) && ar.Ok(); },
+                 [](const CSpecData& d) { return fuzz::WriteArchive(d); });
+         },
+         [](fuzz::SeedSink& s) {
+             fuzz::AddArchiveSeed(s, "short", Sample(0, 5));
+             fuzz::AddArchiveSeed(s, "full", Sample(1, 401));
+         }},
+    };
+}
+
+}  // namespace
+
+ORVA_FUZZ_TABLE(Table)
