@@ -53,7 +53,8 @@ void SeedSink::AddSourceFile(const std::string& relative) {
 }
 
 const std::string& ScratchDir() {
-    static const std::string dir = [] {
+    // Never destroyed: the exit handler below still needs it.
+    static const std::string& dir = *new std::string([] {
         std::string base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
         std::string tmpl = base + "/orva_fuzz_XXXXXX";
         const char* p = ::mkdtemp(tmpl.data());
@@ -71,7 +72,7 @@ const std::string& ScratchDir() {
             std::filesystem::remove_all(ScratchDir(), ec);
         });
         return d;
-    }();
+    }());
     return dir;
 }
 

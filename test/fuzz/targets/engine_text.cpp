@@ -104,6 +104,10 @@ struct EngineFile {
     ReadFn read;
     WriteFn write;                  // null when the engine never writes the file
     std::vector<const char*> seeds;  // files of the source tree
+    // 0 means refused, the engine as it was. Not for the standard-lamp data:
+    // a table of the wrong unit is taken and only told (0), as the
+    // calibration that reads it expects.
+    bool zeroRefuses = true;
 };
 
 const std::string& Dir() { return fuzz::ScratchDir(); }
@@ -122,7 +126,7 @@ void RunEngineFile(const EngineFile& f, Input in) {
     auto e = FreshEngine();
     const std::string before = EngineState(*e);
     if (!f.read(*e, path)) {
-        fuzz::Check(EngineState(*e) == before, "a refused file changed the engine");
+        if (f.zeroRefuses) fuzz::Check(EngineState(*e) == before, "a refused file changed the engine");
         return;
     }
     if (!f.write) return;
@@ -169,8 +173,8 @@ const std::vector<EngineFile>& EngineFiles() {
          {"data/cal/Li_Stad_FULL2.cal", "data/cal/Li_I_Stad_FULL2.cal"}},
         {"uvcal", "cal/Li_Stad_FULL_U.cal", READ(e.ReadUVCal(p)), READ(e.WriteUVCal(p)), {}},
         {"attk", "CAL/Att_K.dat", READ((void(p), e.ReadAttK())), nullptr, {}},
-        {"lampdata0", "lamp.dat", READ(e.ReadStdLampData(p, 0)), nullptr, {}},
-        {"lampdata1", "lamp.dat", READ(e.ReadStdLampData(p, 1)), nullptr, {}},
+        {"lampdata0", "lamp.dat", READ(e.ReadStdLampData(p, 0)), nullptr, {}, false},
+        {"lampdata1", "lamp.dat", READ(e.ReadStdLampData(p, 1)), nullptr, {}, false},
         {"dmat1", "Cal/Dmat1.dat", READ((void(p), e.ReadDmat1())), nullptr, {}},
         {"dmat2", "Cal/Dmat2.dat", READ((void(p), e.ReadDmat2())), nullptr, {}},
         {"dmatir", "Cal/DmatIR.dat", READ((void(p), e.ReadDmatIR())), nullptr, {}},

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "ArchiveFuzz.h"
+#include "RunFile.h"
 #include "SpecDataList.h"
 
 namespace {
@@ -52,15 +53,14 @@ std::vector<fuzz::Reader> Table() {
          }},
         {"les",
          [](fuzz::Input in) {
-             // The ".les" reader starts from a reset record, as LoadLesFile does.
+             // Through the file, as the program opens one.
              fuzz::CheckArchiveReader(
-                 in,
-                 [] {
-                     auto d = std::make_unique<CSpecData>();
-                     d->Reset();
-                     return d;
+                 in, [] { return std::make_unique<CSpecData>(); },
+                 [](CSpecData& d, platform::ArchiveReader& ar) {
+                     std::vector<uint8_t> data(ar.Remaining());
+                     ar.ReadBytes(data.data(), data.size());
+                     return LoadLesFile(fuzz::WriteScratch("one.les", fuzz::Input(data)), d) == 1;
                  },
-                 [](CSpecData& d, platform::ArchiveReader& ar) { return d.Serialize(ar) && ar.Ok(); },
                  [](const CSpecData& d) { return fuzz::WriteArchive(d); });
          },
          [](fuzz::SeedSink& s) {
