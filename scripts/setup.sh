@@ -12,6 +12,7 @@ PKGS=(
   libtiff-dev libjpeg-dev libgif-dev
   libgl-dev libxkbcommon-dev
   libusb-1.0-0-dev libsqlite3-dev libssl-dev fonts-noto-cjk fonts-dejavu-core
+  clang libclang-rt-14-dev
   locales
 )
 

@@ -1,7 +1,10 @@
 #include "FuzzSupport.h"
 
 #include <stdlib.h>
+#include <signal.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <filesystem>
@@ -55,14 +58,18 @@ void SeedSink::AddSourceFile(const std::string& relative) {
 const std::string& ScratchDir() {
     // Never destroyed: the exit handler below still needs it.
     static const std::string& dir = *new std::string([] {
-        std::string base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
-        std::string tmpl = base + "/orva_fuzz_XXXXXX";
-        const char* p = ::mkdtemp(tmpl.data());
-        if (!p) {
-            std::perror("mkdtemp");
-            std::exit(1);
+        const std::string base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
+        // A finding ends the process without exit handlers: the folders of
+        // processes that are gone are cleared by the next one.
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(base, ec)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("orva_fuzz_", 0) != 0) continue;
+            const long pid = std::atol(name.c_str() + 10);
+            if (pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH) std::filesystem::remove_all(entry.path(), ec);
         }
-        std::string d = std::string(p) + "/";
+        std::string d = base + "/orva_fuzz_" + std::to_string(::getpid()) + "/";
+        std::filesystem::remove_all(d, ec);
         std::filesystem::create_directories(d + "config");
         ::setenv("XDG_CONFIG_HOME", (d + "config").c_str(), 1);
         // Removed at exit, also when a finding ends the process through abort

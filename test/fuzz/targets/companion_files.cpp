@@ -88,6 +88,7 @@ bool SameLimits(const rvzterm::TermLimits& a, const rvzterm::TermLimits& b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
+
 void RunLimits(Input in) {
     rvzterm::TermLimits l;
     const rvzterm::TermLimits before = l;
@@ -96,10 +97,13 @@ void RunLimits(Input in) {
         fuzz::Check(SameLimits(l, before), "refused limits changed the limits");
         return;
     }
+    // Three decimals a value: the first writing may round; the project's own
+    // file then reads and writes back to itself.
     fuzz::Check(l.WriteFile(path), "accepted limits cannot be written");
     rvzterm::TermLimits back;
     fuzz::Check(back.ReadFile(path) == rvzterm::TermLimits::Load::Read, "the project's own limits are refused");
-    fuzz::Check(SameLimits(back, l), "limits written and read back differ");
+    const std::string once = fuzz::ReadFileBytes(path);
+    fuzz::Check(back.WriteFile(path) && fuzz::ReadFileBytes(path) == once, "limits written and read back differ");
 }
 
 void RunDebugSwitches(Input in) {
