@@ -161,6 +161,9 @@ public:
     virtual int ProbeSerial(float* value);
     int WriteSN(const std::string& number, int baud);
     int ReadSN(std::string* number);
+    // The head's 8-byte identity record as it answered: the number's bytes,
+    // byte 7 the code of the baud rate. 1/0.
+    int ReadSNRecord(char record[8]);
 
     int m_bHomedFilter = 0;
     int m_nPixNum = 1024;

@@ -77,6 +77,8 @@ public:
     // ---- photometric and auxiliary files ----------------------------------
     int ReadGainCal(const std::string& path);
     int WriteGainCal();  // g_strAppPath + "Cal\FluxK.dat", tells the result
+    // The same file with `sn` as its instrument number, telling nothing; 1 written.
+    int SaveGainCal(const std::string& sn);
     int ReadFluxCal(const std::string& path);
     int WriteFluxCal(const std::string& path);
     int ReadPhoCal(const std::string& path);
@@ -258,6 +260,7 @@ public:
 private:
     int ReadPairTable(const std::string& path, std::vector<float>& a, std::vector<float>& b, size_t maxPairs);
     std::string InstrumentBlock() const;
+    std::string InstrumentBlock(const std::string& sn) const;
     int ReadMatrix(const char* relative, std::vector<float>& table, int n, int& flag);
 
 public:

@@ -43,15 +43,19 @@ int CSpecEngine::ReadGainCal(const std::string& path) {
     return 1;
 }
 
-int CSpecEngine::WriteGainCal() {
+int CSpecEngine::SaveGainCal(const std::string& sn) {
     std::string t;
     static const char* const kZeroWrite[4] = {"Zero1:%10.6f\n", "Zero2:%10.6f\n", "Zero3:%10.6f\n",
                                               "Zero4:%10.6f\n"};
     for (int i = 0; i < 4; ++i) t += FormatC(kZeroWrite[i], m_fZero[i]);
     t += FormatC("K12:%10.6f\nK23:%10.6f\nK34:%10.6f\n", m_fK12, m_fK23, m_fK34);
     t += FormatC("\ncorrect:AD=%f  k=%f\n", m_fCorrectAD, m_fCorrectK);
-    t += "\n\n" + InstrumentBlock();
-    if (!engine_text::WriteText(AppFile("Cal\\FluxK.dat"), t)) {
+    t += "\n\n" + InstrumentBlock(sn);
+    return engine_text::WriteText(AppFile("Cal\\FluxK.dat"), t) ? 1 : 0;
+}
+
+int CSpecEngine::WriteGainCal() {
+    if (!SaveGainCal(m_strSN)) {
         ShowMessage2(g_bEnglish, "保存失败!", "Fail!");
         return 0;
     }

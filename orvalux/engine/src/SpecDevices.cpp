@@ -488,6 +488,15 @@ int COrvaHead::ReadSN(std::string* number) {
     return r;
 }
 
+int COrvaHead::ReadSNRecord(char record[8]) {
+    const OrvaBusApi& bus = OrvaBus();
+    if (!bus.SN_Read) return 0;
+    char buf[256] = {};
+    const int r = bus.SN_Read(buf);
+    if (r) std::copy(buf, buf + 8, record);
+    return r;
+}
+
 // ---- engine operations ---------------------------------------------------------
 
 int CSpecEngine::FirstPixelAt(double wl, bool noneGivesMinus) const {

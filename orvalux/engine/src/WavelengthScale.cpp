@@ -17,8 +17,10 @@ namespace {
 int PixCount(int n) { return std::clamp(n, 0, kMaxPix); }
 }  // namespace
 
-std::string CSpecEngine::InstrumentBlock() const {
-    return FormatC("SN.:%s\n", m_strSN.c_str()) + FormatC("VER:%s\n", m_strVer.c_str()) +
+std::string CSpecEngine::InstrumentBlock() const { return InstrumentBlock(m_strSN); }
+
+std::string CSpecEngine::InstrumentBlock(const std::string& sn) const {
+    return FormatC("SN.:%s\n", sn.c_str()) + FormatC("VER:%s\n", m_strVer.c_str()) +
            FormatC("EPROM:%s\n", m_strEprom.c_str()) + FormatC("Driver:%s\n", m_strDriver.c_str());
 }
 

@@ -7,11 +7,11 @@
 #include "talvex/ChartSpan.h"
 #include "talvex/TalvexGlobals.h"
 #include "testsupport/dialog_fixture.h"
-#include "testsupport/recording_paint.h"
+#include "testsupport/recording_device.h"
 
 using namespace talvex;
 using testsupport::RecordingDevice;
-using testsupport::RecordingEngine;
+using testsupport::PaintOp;
 
 namespace {
 
@@ -42,17 +42,18 @@ struct ChartTest : testsupport::DialogTest {
         }
         chart.m_nCount = n;
     }
-    RecordingEngine& Draw() {
+    RecordingDevice& Draw() {
+        dev.Clear();
         QPainter p(&dev);
         chart.DrawTo(p, 1000, 800);
-        return dev.Engine();
+        return dev;
     }
     // The plot frame for 1000 x 800: mx 100, my 80.
     static constexpr int kLeft = 140, kRight = 920, kTop = 120, kBottom = 680;
-    static const RecordingEngine::Polyline* Curve(const RecordingEngine& e, const QColor& c) {
-        for (const auto& pl : e.polylines)
-            if (pl.color == c) return &pl;
-        return nullptr;
+    // The first polyline drawn in this colour (empty when there is none).
+    static QPolygonF Curve(const RecordingDevice& e, const QColor& c) {
+        const auto all = e.PolylinesWith(c);
+        return all.empty() ? QPolygonF() : all.front();
     }
 };
 
@@ -63,25 +64,22 @@ TEST_F(ChartTest, WindowOfNewestPoints) {
     Series(401);
     auto& e = Draw();
     EXPECT_EQ(chart.m_rcPlot, QRect(QPoint(kLeft, kTop), QPoint(kRight, kBottom)));
-    const auto* flux = Curve(e, kBlue);
-    ASSERT_NE(flux, nullptr);
-    ASSERT_EQ(flux->points.size(), 401u);
-    EXPECT_EQ(flux->points.front().x(), kLeft);
-    EXPECT_EQ(flux->points.back().x(), kRight);
+    const QPolygonF flux = Curve(e, kBlue);
+    ASSERT_EQ(flux.size(), 401);
+    EXPECT_EQ(flux.front().x(), kLeft);
+    EXPECT_EQ(flux.back().x(), kRight);
     EXPECT_NE(e.FindText("0h00min00sec"), nullptr);
     EXPECT_NE(e.FindText("0h13min22sec"), nullptr);  // W x 2 s
 
     // count = W + 1: the curve starts at point 1; the start label is 1 x interval.
     Series(402);
-    dev.Engine().polylines.clear();
-    dev.Engine().texts.clear();
     Draw();
-    const auto* again = Curve(dev.Engine(), kBlue);
-    ASSERT_EQ(again->points.size(), 401u);
+    const QPolygonF again = Curve(dev, kBlue);
+    ASSERT_EQ(again.size(), 401);
     // Point 1 (flux 101) at the left edge: y = bottom - (int)(560 x 101 x 0.9 / 109).
-    EXPECT_EQ(again->points.front().y(), kBottom - int(560.0 * 101 * 0.9 / 109));
-    EXPECT_NE(dev.Engine().FindText("0h00min02sec"), nullptr);
-    EXPECT_NE(dev.Engine().FindText("0h13min24sec"), nullptr);
+    EXPECT_EQ(again.front().y(), kBottom - int(560.0 * 101 * 0.9 / 109));
+    EXPECT_NE(dev.FindText("0h00min02sec"), nullptr);
+    EXPECT_NE(dev.FindText("0h13min24sec"), nullptr);
 }
 
 TEST_F(ChartTest, SpanTable) {
@@ -120,20 +118,20 @@ TEST_F(ChartTest, CursorReadOutsAndLine) {
     const int centre = kLeft + int((kRight - kLeft) * 0.5);
     // The cursor line at the centre, drawn by every curve shown (six).
     int cursorLines = 0;
-    for (const auto& l : e.lines)
-        if (l.line == QLineF(centre, kTop, centre, kBottom)) ++cursorLines;
+    for (const PaintOp& l : e.OfKind(PaintOp::Line))
+        if (l.AsLine() == QLineF(centre, kTop, centre, kBottom)) ++cursorLines;
     EXPECT_EQ(cursorLines, 6);
     // Read-outs above the plot: the flux right-aligned at the line, the
     // efficacy 0 where the power is 0.
     const auto* flux = e.FindText("101.0lm");
     ASSERT_NE(flux, nullptr);
-    EXPECT_EQ(flux->color, kBlue);
+    EXPECT_EQ(flux->pen.color(), kBlue);
     EXPECT_LT(flux->pos.x(), centre);
     const auto* eff = e.FindText("0.0lm/W");
     ASSERT_NE(eff, nullptr);
     EXPECT_GE(eff->pos.x(), centre + 2 * (kRight - kLeft) / 10);
     EXPECT_NE(e.FindText("0h06min42sec"), nullptr);  // cursor time 201 x 2 s
-    ASSERT_EQ(Curve(e, kBlue)->points.size(), 399u);
+    ASSERT_EQ(Curve(e, kBlue).size(), 399);
 }
 
 TEST_F(ChartTest, LegendJudgementAndScales) {
@@ -141,33 +139,31 @@ TEST_F(ChartTest, LegendJudgementAndScales) {
     Series(50);
     for (int i = 0; i < 50; ++i) g_fFlux[i] = 0.5f;
     auto& e = Draw();
-    EXPECT_EQ(Curve(e, kBlue)->points[0].y(), kBottom - int(560.0 * 0.5 * 0.9 / 1.0));
+    EXPECT_EQ(Curve(e, kBlue).at(0).y(), kBottom - int(560.0 * 0.5 * 0.9 / 1.0));
     // No run: names only.
     EXPECT_NE(e.FindText("Flux"), nullptr);
     EXPECT_NE(e.FindText("TMP"), nullptr);
     EXPECT_EQ(e.FindText("Flux :0.5lm"), nullptr);
     EXPECT_NE(e.FindText("Photoelectric change analysis"), nullptr);
-    EXPECT_EQ(e.FindText("Photoelectric change analysis")->color, kRed);
+    EXPECT_EQ(e.FindText("Photoelectric change analysis")->pen.color(), kRed);
     EXPECT_NE(e.FindText("has not been steady"), nullptr);
     EXPECT_EQ(chart.m_strSteadyTime, "has not been steady");
 
     // While a run is active: the newest values and the elapsed time.
     g_bTestRun = 1;
-    dev.Engine().texts.clear();
     Draw();
-    EXPECT_NE(dev.Engine().FindText("Flux :0.5lm"), nullptr);
-    EXPECT_NE(dev.Engine().FindText("Power :10.00W"), nullptr);
-    EXPECT_NE(dev.Engine().FindText("0h01min38sec"), nullptr);  // 49 x 2 s
+    EXPECT_NE(dev.FindText("Flux :0.5lm"), nullptr);
+    EXPECT_NE(dev.FindText("Power :10.00W"), nullptr);
+    EXPECT_NE(dev.FindText("0h01min38sec"), nullptr);  // 49 x 2 s
 
     // Manual basis: the final flux under its label, no steady text.
     g_bTestRun = 0;
     chart.m_Judge.m_bManual = 1;
     chart.m_Judge.m_fEndFlux = 1500.0f;
-    dev.Engine().texts.clear();
     Draw();
-    EXPECT_NE(dev.Engine().FindText("Final flux"), nullptr);
-    EXPECT_NE(dev.Engine().FindText("1500.0lm"), nullptr);
-    EXPECT_EQ(dev.Engine().FindText("Steady time"), nullptr);
+    EXPECT_NE(dev.FindText("Final flux"), nullptr);
+    EXPECT_NE(dev.FindText("1500.0lm"), nullptr);
+    EXPECT_EQ(dev.FindText("Steady time"), nullptr);
     EXPECT_EQ(chart.m_strSteadyTime, "");
     EXPECT_EQ(chart.m_strRiseTime, "0h00min00sec");
 }
@@ -175,7 +171,7 @@ TEST_F(ChartTest, LegendJudgementAndScales) {
 TEST_F(ChartTest, NoPointsDrawsFrameAndLabelsOnly) {
     Series(0);
     auto& e = Draw();
-    EXPECT_TRUE(e.polylines.empty());
+    EXPECT_TRUE(e.OfKind(PaintOp::Polyline).empty());
     EXPECT_NE(e.FindText("Rising time"), nullptr);
     EXPECT_NE(e.FindText("0h00min00sec"), nullptr);
     EXPECT_EQ(chart.m_strRiseTime, "");
