@@ -113,7 +113,7 @@ public:
     // parity afterwards, the form's pause, progress as Input reports it.
     int SetAd(SerialHandle& h, const std::string& address);
     // The head library's form: shorter time-outs, parity none afterwards, 20 ms pause.
-    int SendAddress(SerialHandle& h, uint8_t address, int timeoutMs = 1500);
+    int SendAddress(SerialHandle& h, uint8_t address, int timeoutMs = 1500, int pauseMs = 20);
 
     // Modem control lines.
     int SetDTR(SerialHandle& h, bool on);

@@ -16,6 +16,7 @@
 #include "StrayLight.h"
 #include "Tristim.h"
 #include "WLCorTable.h"
+#include "calib/RawFiles.h"
 #include "platform/appdir.h"
 
 namespace {
@@ -246,6 +247,20 @@ void RunColorStandard(Input in) {
     c->Load(Dir());
 }
 
+// The service pages' raw spectra: whatever the file holds, the counts come
+// back with as many values as lines were asked for.
+void RunRawFiles(Input in) {
+    const std::string path = fuzz::WriteScratch("raw.xls", in);
+    const int lines = in.empty() ? 0 : in[0] % 64 + 1;
+    std::vector<float> counts, wl;
+    if (calib::ReadRawXls(path, lines, &counts, &wl) != calib::RawRead::NotOpened)
+        fuzz::Check(counts.size() == size_t(lines) && wl.size() <= size_t(lines), "raw spectrum of the wrong size");
+    int read = -1;
+    counts.clear();
+    if (calib::ReadRawDat(path, lines, &counts, &read) != calib::RawRead::NotOpened)
+        fuzz::Check(counts.size() == size_t(lines) && read >= 0 && read <= lines, "raw data of the wrong size");
+}
+
 void RunCallerCodes(Input in) {
     fuzz::WriteScratch("codes.ini", in);
     std::string a = "a", b = "b";
@@ -262,6 +277,11 @@ std::vector<fuzz::Reader> Table() {
                  }});
     t.push_back({"sdcm", RunSdcm, [](fuzz::SeedSink& s) { s.AddSourceFile("data/sdcm.dat"); }});
     t.push_back({"colorstandard", RunColorStandard, nullptr});
+    t.push_back({"rawfiles", RunRawFiles, [](fuzz::SeedSink& s) {
+                     const std::string p = fuzz::ScratchDir() + "seed.xls";
+                     if (calib::WriteRawXls(p, {1.5f, 2.5f, 3.5f}, {380.0, 381.0, 382.0}))
+                         s.Add("written", fuzz::ReadFileBytes(p));
+                 }});
     t.push_back({"callercodes", RunCallerCodes, [](fuzz::SeedSink& s) { s.AddSourceFile("data/codes.ini"); }});
     return t;
 }

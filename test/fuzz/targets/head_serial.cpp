@@ -11,6 +11,7 @@ using fuzz::Input;
 void Setup() {
     orvabus::Timing t;
     t.handshakeMs = 4;
+    t.addressPauseMs = 0;
     t.replyMs = 8;
     t.filterMs = 8;
     t.blockByteMs = 4;
