@@ -43,7 +43,10 @@ void RunFormat(const Format& f, Input in) {
     if (!block) return;
     image::BlockView view;
     fuzz::Check(image::Describe(block, view), "a loaded picture is no valid block");
-    fuzz::Check(haveInfo == 1 && w == view.width && h == view.height,
+    // A GIF's header gives its logical screen; an image reaching past the
+    // screen widens the loaded picture to hold it.
+    const bool screen = f.load == LoadGif;
+    fuzz::Check(haveInfo == 1 && (screen ? w <= view.width && h <= view.height : w == view.width && h == view.height),
                 "the header information and the loaded picture disagree on the size");
     if (!f.save) return;
     const std::string out = fuzz::ScratchDir() + "out_" + f.file;
