@@ -38,7 +38,8 @@ void CheckArchiveReader(Input in, Make make, Read read, Write write) {
 template <class T>
 void CheckSerialize(Input in) {
     CheckArchiveReader(
-        in, [] { return std::make_unique<T>(); }, [](T& o, platform::ArchiveReader& ar) { return bool(o.Serialize(ar)); },
+        in, [] { return std::make_unique<T>(); },
+        [](T& o, platform::ArchiveReader& ar) { return bool(o.Serialize(ar)); },
         [](const T& o) { return WriteArchive(o); });
 }
 

@@ -143,7 +143,8 @@ void RunEngineFile(const EngineFile& f, Input in) {
         fuzz::RemoveScratch(f.file);
         fuzz::Check(f.write(*e, path) == 1, "an accepted file cannot be written again");
         const std::string written = fuzz::ReadFileBytes(path);
-        if (round == 2 && f.stable) fuzz::Check(written == previous, "the engine's own file read and written again differs");
+        if (round == 2 && f.stable)
+            fuzz::Check(written == previous, "the engine's own file read and written again differs");
         previous = written;
         fuzz::Check(f.read(*e, path) == 1, "the engine's own file is refused");
     }

@@ -29,14 +29,24 @@ Out Marked() {
     return o;
 }
 
+// Decodes into a marked output; a refused reply must leave it marked.
+// True when the decoder accepted the reply.
+template <class Out, class Decode>
+bool DecodeKeepsOnRefusal(Input in, Out& out, Decode decode) {
+    out = Marked<Out>();
+    const Out before = out;
+    if (decode(in, out)) return true;
+    fuzz::Check(SameBytes(out, before), "a refused reply changed the output");
+    return false;
+}
+
 std::vector<fuzz::Reader> Table() {
     return {
         {"hlx",
          [](Input in) {
-             auto out = Marked<hlx::Reading>();
-             const auto before = out;
-             if (hlx::DecodeReading(in, out) != hlx::Status::Ok)
-                 fuzz::Check(SameBytes(out, before), "a refused reading changed the output");
+             hlx::Reading out;
+             DecodeKeepsOnRefusal(in, out,
+                                  [](Input r, hlx::Reading& o) { return hlx::DecodeReading(r, o) == hlx::Status::Ok; });
          },
          [](fuzz::SeedSink& s) {
              std::string r = "\xBD";  // the complement of 'B', then the reading
@@ -67,12 +77,11 @@ std::vector<fuzz::Reader> Table() {
          }},
         {"gvkupload",
          [](Input in) {
-             auto out = Marked<gvk::Coefficients>();
-             const auto before = out;
-             if (gvk::DecodeUpload(in, out) != gvk::Status::Ok) {
-                 fuzz::Check(SameBytes(out, before), "a refused upload changed the output");
+             gvk::Coefficients out;
+             if (!DecodeKeepsOnRefusal(in, out, [](Input r, gvk::Coefficients& o) {
+                     return gvk::DecodeUpload(r, o) == gvk::Status::Ok;
+                 }))
                  return;
-             }
              // The block as the project sends it decodes to the same coefficients.
              uint8_t block[gvk::kBlockBytes];
              gvk::EncodeBlock(out, block);
@@ -84,7 +93,10 @@ std::vector<fuzz::Reader> Table() {
          [](fuzz::SeedSink& s) {
              gvk::Coefficients c{};
              for (int g = 0; g < gvk::kGroups; ++g)
-                 for (int r = 0; r < gvk::kRanges; ++r) c.k[g][r] = 1.0f + 0.01f * float(g), c.b[g][r] = 0.5f * float(r);
+                 for (int r = 0; r < gvk::kRanges; ++r) {
+                     c.k[g][r] = 1.0f + 0.01f * float(g);
+                     c.b[g][r] = 0.5f * float(r);
+                 }
              uint8_t block[gvk::kBlockBytes];
              gvk::EncodeBlock(c, block);
              std::string reply(1, char(~uint8_t('U')));
@@ -93,10 +105,9 @@ std::vector<fuzz::Reader> Table() {
          }},
         {"gvkmeasure",
          [](Input in) {
-             auto out = Marked<gvk::Measure>();
-             const auto before = out;
-             if (gvk::DecodeMeasure(in, out) != gvk::Status::Ok)
-                 fuzz::Check(SameBytes(out, before), "a refused measurement changed the output");
+             gvk::Measure out;
+             DecodeKeepsOnRefusal(in, out,
+                                  [](Input r, gvk::Measure& o) { return gvk::DecodeMeasure(r, o) == gvk::Status::Ok; });
          },
          [](fuzz::SeedSink& s) { s.Add("measure", std::string(gvk::kMeasureBytes + 1, '1')); }},
         {"rvz",

@@ -13,8 +13,9 @@ std::string State(const CZelbResult& r) {
     auto raw = [&s](const auto& v) { s.append(reinterpret_cast<const char*>(&v), sizeof v); };
     raw(r.m_iVersion), raw(r.m_iKind), raw(r.m_fStep), raw(r.m_fStart), raw(r.m_fEnd);
     s.append(reinterpret_cast<const char*>(r.m_arSpectrum.data()), r.m_arSpectrum.size() * sizeof(float));
-    for (float v : {r.m_fx, r.m_fy, r.m_fu, r.m_fv, r.m_fTc, r.m_fDom, r.m_fPur, r.m_fPeak, r.m_fHW, r.m_fRed, r.m_fRa,
-                    r.m_fPh, r.m_fEta, r.m_fU, r.m_fI, r.m_fP, r.m_fPF, r.m_fSphereTemp, r.m_fRad, r.m_fScale, r.m_fduv})
+    for (float v : {r.m_fx, r.m_fy, r.m_fu, r.m_fv, r.m_fTc, r.m_fDom, r.m_fPur, r.m_fPeak, r.m_fHW, r.m_fRed,
+                    r.m_fRa, r.m_fPh, r.m_fEta, r.m_fU, r.m_fI, r.m_fP, r.m_fPF, r.m_fSphereTemp, r.m_fRad, r.m_fScale,
+                    r.m_fduv})
         raw(v);
     raw(r.m_fRi);
     raw(r.m_iLampNumber);
@@ -29,7 +30,8 @@ std::vector<fuzz::Reader> Table() {
              CZelbResult r;
              const std::string before = State(r);
              platform::ArchiveReader ar(fuzz::ToBytes(in));
-             if (r.Serialize(ar) != ZelbStatus::Ok) fuzz::Check(State(r) == before, "a refused file changed the record");
+             if (r.Serialize(ar) != ZelbStatus::Ok)
+                 fuzz::Check(State(r) == before, "a refused file changed the record");
          },
          [](fuzz::SeedSink& s) {
              // The newest layout's opening: its tag and a result of kind 1.
