@@ -42,6 +42,7 @@ void ScriptDevice::Run(Input script, const std::function<void()>& exchange) {
         m_next = 0;
     }
     Drain();
+    FlushToProgram();
 }
 
 void ScriptDevice::OnByte(uint8_t, sim::Parity) {
@@ -55,7 +56,8 @@ void ScriptDevice::SendDue() {
         const std::string& r = m_replies[m_next].second;
         m_count = 0;
         ++m_next;
-        if (!r.empty()) Write(r);
+        // A device talking into a full line loses what does not fit.
+        if (!r.empty()) Write(r.data(), r.size(), 0);
     }
 }
 
