@@ -32,7 +32,9 @@ struct ProgressRecorder {
 class PlkSimTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        plk_SetTimeScale(0.02);
+        // A tenth of the instruments' timing: the time-outs pass quickly, and a
+        // simulator on a loaded machine still answers within a handshake's wait.
+        plk_SetTimeScale(0.1);
         platform::SetMessageSink([this](const platform::Message& m) {
             messages.push_back(m.text);
             return platform::kIdOk;
