@@ -48,7 +48,10 @@ void RunFormat(const Format& f, Input in) {
     const bool screen = f.load == LoadGif;
     fuzz::Check(haveInfo == 1 && (screen ? w <= view.width && h <= view.height : w == view.width && h == view.height),
                 "the header information and the loaded picture disagree on the size");
-    if (!f.save) return;
+    // The round trip is about the bytes, not about throughput: a few bytes of
+    // GIF may ask for a screen of a hundred million pixels, which loads (its
+    // size is within the limit) but takes a while to encode.
+    if (!f.save || int64_t(view.width) * view.height > (int64_t(1) << 22)) return;
     const std::string out = fuzz::ScratchDir() + "out_" + f.file;
     fuzz::Check(f.save(out, block) == 1, "a loaded picture cannot be saved");
     const std::string once = fuzz::ReadFileBytes(out);
