@@ -26,7 +26,15 @@ public:
         std::string bytes;
         if (m_selector >= 0) bytes.push_back(static_cast<char>(m_selector));
         bytes.append(data);
-        std::ofstream(m_folder + "/" + m_prefix + name, std::ios::binary) << bytes;
+        std::string file = m_prefix + name;
+        for (char& c : file)
+            if (c == '/' || c == '\\') c = '_';  // type names such as "QW9830/30A"
+        std::ofstream out(m_folder + "/" + file, std::ios::binary);
+        out << bytes;
+        if (!out) {
+            std::fprintf(stderr, "cannot write the seed %s\n", file.c_str());
+            std::exit(1);
+        }
         ++m_count;
     }
     void SetPrefix(std::string p) { m_prefix = std::move(p); }
