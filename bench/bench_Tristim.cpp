@@ -6,6 +6,8 @@
 // Use --benchmark_repetitions=N to have the summary taken from the medians.
 #include <benchmark/benchmark.h>
 
+#include "BenchSummary.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -168,67 +170,10 @@ void BM_Floor_ColourMatchingSums(benchmark::State& state) {
 }
 BENCHMARK(BM_Floor_ColourMatchingSums)->Unit(benchmark::kMicrosecond);
 
-// Collects each benchmark's time (the median when repeated) for the summary.
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred) continue;
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (run.run_type == Run::RT_Aggregate && !median) continue;
-            const std::string name = run.run_name.str();
-            if (median || !m_median.count(name)) {
-                // Per iteration, in nanoseconds.
-                m_ns[name] = run.GetAdjustedRealTime() * Scale(run.time_unit);
-                if (median) m_median[name] = true;
-            }
-        }
-    }
-
-    struct Target {
-        std::string name, floor;
-        double limitNs;
-    };
-    void PrintSummary(const std::vector<Target>& targets) const {
-        std::printf("\n%-32s %12s %10s %12s %8s\n", "target", "time", "limit", "floor", "ratio");
-        for (const Target& t : targets) {
-            auto it = m_ns.find(t.name), fl = m_ns.find(t.floor);
-            if (it == m_ns.end() || fl == m_ns.end()) continue;
-            const bool limited = t.limitNs > 0;
-            std::printf("%-32s %12s %10s %12s %8.1f %s\n", t.name.c_str(), Format(it->second).c_str(),
-                        limited ? Format(t.limitNs).c_str() : "-", Format(fl->second).c_str(), it->second / fl->second,
-                        !limited || it->second <= t.limitNs ? "" : "OVER");
-        }
-    }
-
-private:
-    static double Scale(benchmark::TimeUnit u) {
-        switch (u) {
-            case benchmark::kSecond: return 1e9;
-            case benchmark::kMillisecond: return 1e6;
-            case benchmark::kMicrosecond: return 1e3;
-            default: return 1;
-        }
-    }
-    static std::string Format(double ns) {
-        char buf[32];
-        if (ns >= 1e6)
-            std::snprintf(buf, sizeof buf, "%.2f ms", ns / 1e6);
-        else if (ns >= 1e3)
-            std::snprintf(buf, sizeof buf, "%.2f us", ns / 1e3);
-        else
-            std::snprintf(buf, sizeof buf, "%.1f ns", ns);
-        return buf;
-    }
-    std::map<std::string, double> m_ns;
-    std::map<std::string, bool> m_median;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<SummaryReporter::Target> targets = {{"BM_CC_Init", "BM_Floor_ReadTables", 50e6}};
+    std::vector<bench::SummaryReporter::Target> targets = {{"BM_CC_Init", "BM_Floor_ReadTables", 50e6}};
     for (const char* grid : {"5nm", "1nm"})
         for (int T : kTemperatures)
             targets.push_back({std::string("BM_CC_CalcColor_") + grid + "/" + std::to_string(T),
@@ -238,7 +183,7 @@ int main(int argc, char** argv) {
     targets.push_back({"BM_CC_CalcChromaticity", "BM_Floor_ColourMatchingSums", 0});
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    SummaryReporter reporter;
+    bench::SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintSummary(targets);
     benchmark::Shutdown();

@@ -3,7 +3,17 @@
 #include "platform/atomicfile.h"
 #include "platform/codepage.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cerrno>
+#include <compare>
 #include <cstring>
+#include <algorithm>
+#include <iterator>
+#include <new>
 
 namespace platform {
 namespace {
@@ -45,15 +55,32 @@ std::string Utf16LeToUtf8(const uint8_t* p, size_t units) {
 }  // namespace
 
 // ---- ArchiveWriter
-void ArchiveWriter::WriteUInt8(uint8_t v) { m_data.push_back(v); }
+void ArchiveWriter::HandOver() {
+    if (m_fileOk && !m_file->Write(m_data.data(), m_data.size())) m_fileOk = false;
+    m_data.clear();
+}
+
+bool ArchiveWriter::Finish() {
+    if (!m_file) return true;
+    if (!m_data.empty()) HandOver();
+    return m_fileOk;
+}
+
+void ArchiveWriter::WriteUInt8(uint8_t v) {
+    m_data.push_back(v);
+    Spill();
+}
 
 void ArchiveWriter::WriteUInt16(uint16_t v) {
-    m_data.push_back(uint8_t(v));
-    m_data.push_back(uint8_t(v >> 8));
+    const uint8_t b[2] = {uint8_t(v), uint8_t(v >> 8)};
+    m_data.insert(m_data.end(), b, b + 2);
+    Spill();
 }
 
 void ArchiveWriter::WriteUInt32(uint32_t v) {
-    for (int i = 0; i < 4; ++i) m_data.push_back(uint8_t(v >> (8 * i)));
+    const uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+    m_data.insert(m_data.end(), b, b + 4);
+    Spill();
 }
 
 void ArchiveWriter::WriteInt32(int32_t v) { WriteUInt32(uint32_t(v)); }
@@ -93,6 +120,7 @@ void ArchiveWriter::WriteBytes(const void* p, size_t n) {
     if (n == 0) return;
     auto b = static_cast<const uint8_t*>(p);
     m_data.insert(m_data.end(), b, b + n);
+    Spill();
 }
 
 bool ArchiveWriter::SaveToFile(const std::string& path) const {
@@ -100,23 +128,109 @@ bool ArchiveWriter::SaveToFile(const std::string& path) const {
 }
 
 // ---- ArchiveReader
+ArchiveReader::~ArchiveReader() { CloseFile(); }
+
+ArchiveReader& ArchiveReader::operator=(ArchiveReader&& other) noexcept {
+    if (this == &other) return *this;
+    CloseFile();
+    // A window into the other's vector stays valid: moving a vector keeps its buffer.
+    m_vector = std::move(other.m_vector);
+    m_data = other.m_data;
+    m_size = other.m_size;
+    m_pos = other.m_pos;
+    m_fd = other.m_fd;
+    m_windowStart = other.m_windowStart;
+    m_windowLen = other.m_windowLen;
+    m_failed = other.m_failed;
+    m_refusal = other.m_refusal;
+    m_refusedTag = std::move(other.m_refusedTag);
+    other.m_fd = -1;
+    other.m_data = nullptr;
+    other.m_size = other.m_pos = other.m_windowStart = other.m_windowLen = 0;
+    return *this;
+}
+
+void ArchiveReader::CloseFile() {
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+}
+
+namespace {
+constexpr size_t kWindow = 64 * 1024;  // small enough to stay in the cache while it is parsed
+}
+
 bool ArchiveReader::LoadFromFile(const std::string& path) {
-    std::string bytes;
-    if (!ReadWholeFile(path, bytes)) return false;
-    m_data.assign(bytes.begin(), bytes.end());
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    CloseFile();
+    m_fd = fd;
+    m_vector.assign(kWindow, 0);
+    m_data = m_vector.data();
+    m_size = size_t(st.st_size);
     m_pos = 0;
+    m_windowStart = m_windowLen = 0;
     m_failed = false;
+    m_refusal = 0;
+    m_refusedTag.clear();
+    return true;
+}
+
+// The file's next n bytes into p: from the window while it has them; a large
+// block straight from the file; the window refilled for the rest. A file that
+// ends before its size at opening fails the reader.
+bool ArchiveReader::TakeFromFile(uint8_t* p, size_t n) {
+    while (n > 0) {
+        const size_t inWindow = m_windowStart + m_windowLen - m_pos;
+        if (inWindow > 0) {
+            const size_t k = std::min(n, inWindow);
+            std::memcpy(p, m_data + (m_pos - m_windowStart), k);
+            p += k;
+            n -= k;
+            m_pos += k;
+            continue;
+        }
+        if (n >= kWindow) {
+            const ssize_t r = ::read(m_fd, p, n);
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) return false;
+            p += r;
+            n -= size_t(r);
+            m_pos += size_t(r);
+            m_windowStart = m_pos;
+            m_windowLen = 0;
+            continue;
+        }
+        const ssize_t r = ::read(m_fd, m_vector.data(), std::min(kWindow, m_size - m_pos));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        m_windowStart = m_pos;
+        m_windowLen = size_t(r);
+    }
     return true;
 }
 
 bool ArchiveReader::Take(void* p, size_t n) {
-    if (m_failed || n > m_data.size() - m_pos) {
+    if (m_failed || n > m_size - m_pos) {
         m_failed = true;
         if (n > 0) std::memset(p, 0, n);
         return false;
     }
-    if (n > 0) std::memcpy(p, m_data.data() + m_pos, n);
-    m_pos += n;
+    if (n == 0) return true;
+    if (m_fd < 0) {
+        std::memcpy(p, m_data + m_pos, n);
+        m_pos += n;
+        return true;
+    }
+    if (!TakeFromFile(static_cast<uint8_t*>(p), n)) {
+        m_failed = true;
+        std::memset(p, 0, n);
+        return false;
+    }
     return true;
 }
 
@@ -159,6 +273,78 @@ double ArchiveReader::ReadDouble() {
 }
 
 bool ArchiveReader::ReadBytes(void* p, size_t n) { return Take(p, n); }
+
+namespace {
+// Floats stored little-endian at any alignment, read through memcpy: lets the
+// vector take them in one allocation and one pass.
+struct FloatIterator {
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = float;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const float*;
+    using reference = float;
+    const uint8_t* p;
+    float operator*() const {
+        float v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+    FloatIterator& operator++() {
+        p += sizeof(float);
+        return *this;
+    }
+    FloatIterator operator++(int) {
+        FloatIterator old = *this;
+        p += sizeof(float);
+        return old;
+    }
+    FloatIterator& operator--() {
+        p -= sizeof(float);
+        return *this;
+    }
+    FloatIterator operator--(int) {
+        FloatIterator old = *this;
+        p -= sizeof(float);
+        return old;
+    }
+    FloatIterator& operator-=(difference_type d) {
+        p -= d * difference_type(sizeof(float));
+        return *this;
+    }
+    FloatIterator operator-(difference_type d) const { return FloatIterator{p - d * difference_type(sizeof(float))}; }
+    friend FloatIterator operator+(difference_type d, const FloatIterator& i) { return i + d; }
+    FloatIterator& operator+=(difference_type d) {
+        p += d * difference_type(sizeof(float));
+        return *this;
+    }
+    FloatIterator operator+(difference_type d) const { return FloatIterator{p + d * difference_type(sizeof(float))}; }
+    difference_type operator-(const FloatIterator& o) const { return (p - o.p) / difference_type(sizeof(float)); }
+    float operator[](difference_type d) const { return *(*this + d); }
+    bool operator==(const FloatIterator& o) const { return p == o.p; }
+    auto operator<=>(const FloatIterator& o) const { return p <=> o.p; }
+};
+}  // namespace
+
+bool ArchiveReader::ReadFloatArray(std::vector<float>& out, size_t n) {
+    if (m_failed || n > (m_size - m_pos) / sizeof(float)) {
+        m_failed = true;
+        out.clear();
+        return false;
+    }
+    static_assert(std::endian::native == std::endian::little, "the files store little-endian floats");
+    if (m_fd >= 0) {
+        out.resize(n);
+        if (!Take(out.data(), n * sizeof(float))) {
+            out.clear();
+            return false;
+        }
+        return true;
+    }
+    const FloatIterator first{m_data + m_pos};
+    out.assign(first, first + std::ptrdiff_t(n));
+    m_pos += n * sizeof(float);
+    return true;
+}
 
 int32_t ArchiveReader::ReadCount(int32_t max) {
     int32_t n = ReadInt32();
@@ -210,10 +396,16 @@ std::string ArchiveReader::ReadString() {
         Fail();
         return {};
     }
-    const uint8_t* p = m_data.data() + m_pos;
-    m_pos += size_t(bytes);
-    if (wide) return Utf16LeToUtf8(p, size_t(len));
-    return GbkToUtf8(std::string_view(reinterpret_cast<const char*>(p), size_t(bytes)));
+    if (m_fd < 0) {
+        const uint8_t* p = m_data + m_pos;
+        m_pos += size_t(bytes);
+        if (wide) return Utf16LeToUtf8(p, size_t(len));
+        return GbkToUtf8(std::string_view(reinterpret_cast<const char*>(p), size_t(bytes)));
+    }
+    std::string raw(size_t(bytes), '\0');
+    if (!Take(raw.data(), raw.size())) return {};
+    if (wide) return Utf16LeToUtf8(reinterpret_cast<const uint8_t*>(raw.data()), size_t(len));
+    return GbkToUtf8(raw);
 }
 
 }  // namespace platform

@@ -3,8 +3,10 @@
 #include "SpecCompute.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -92,20 +94,33 @@ inline float At(const float* table, int n, int i) { return table[std::clamp(i, 0
 // Chromaticity-derived quantities for a given (x, y): Tristim computes them when
 // handed the chromaticity in place of its own.
 void RecomputeFromXY(CSpecData* r) {
-    static float wl[401], ones[401];
-    static std::once_flag once;
-    std::call_once(once, [] {
-        for (int i = 0; i < 401; ++i) {
-            wl[i] = 380.0f + 5.0f * i;
-            ones[i] = 1.0f;
-        }
-    });
     CC_ColorResult res{};
-    CC_CalcColor(wl, ones, 401, &res, 1, r->m_fx, r->m_fy);
+    CC_CalcChromaticity(r->m_fx, r->m_fy, &res);
     r->m_fCCT = res.f[CC_TC];
     r->m_fdC = res.f[CC_DUV];
     r->m_fDomWL = res.f[CC_LD];
     r->m_fPur = res.f[CC_PUR];
+}
+
+// The folder of the sampling logs, resolved once per program directory: the
+// resolver walks the directory on every call, which would cost a measurement
+// more than its whole colour calculation. A folder that is missing is looked
+// for again at most once a second, so one made later (in any spelling) is used.
+std::string SampleLogPath(const std::string& name) {
+    static std::mutex mutex;
+    static std::string appPath, folder;
+    static bool exists = false;
+    static std::chrono::steady_clock::time_point checked;
+    const auto now = std::chrono::steady_clock::now();
+    std::lock_guard<std::mutex> lock(mutex);
+    if (folder.empty() || appPath != g_strAppPath || (!exists && now - checked > std::chrono::seconds(1))) {
+        appPath = g_strAppPath;
+        folder = AppFile("temp");
+        struct stat st {};
+        exists = ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        checked = now;
+    }
+    return folder + "/" + name;
 }
 
 void SetUV(CSpecData* r) {
@@ -140,11 +155,16 @@ void CSpecEngine::CalcSpectrum(int calibrate, CSpecData* r, int unused) {
     std::vector<double> linX(linAD.begin(), linAD.begin() + nLin), linY(linK.begin(), linK.begin() + nLin);
 
     CLineLog log;
-    log.AppendLine(AppFile("temp\\Sample_AD_" + Now("%Y-%m-%d %I-%M-%S") + ".txt"), "Start");
+    log.AppendLine(SampleLogPath("Sample_AD_" + Now("%Y-%m-%d %I-%M-%S") + ".txt"), "Start");
 
     // Dark subtraction and signal-level linearity, per pixel position.
     const int nPix = std::clamp(m_nPixNum, 0, kMaxPix);
-    std::vector<float> signal(size_t(nPix) + 1, 0.0f);
+    // Scratch buffers of the calling thread: a measurement series computes one
+    // spectrum after another, and fresh zeroed vectors each time cost more than
+    // the arithmetic on them.
+    thread_local std::vector<float> signal, grid;
+    thread_local std::vector<double> px, py;
+    signal.assign(size_t(nPix) + 1, 0.0f);
     for (int j = 0; j < nPix; ++j) {
         const int i = std::clamp(m_iPixIndex[j], 0, kMaxPix - 1);
         const float s = m_fAD[i] - m_fDark[i];
@@ -189,9 +209,10 @@ void CSpecEngine::CalcSpectrum(int calibrate, CSpecData* r, int unused) {
     // Resample onto the 0.1 nm grid; the ends hold the end pixels' signals.
     const double spect1 = r->m_fSpect1, spect2 = r->m_fSpect2;
     const int n = std::max(0, int((spect2 - spect1) / kGridStep + 1.5));
-    std::vector<float> grid(static_cast<size_t>(n), 0.0f);
+    grid.assign(static_cast<size_t>(n), 0.0f);
     if (nPix > 0) {
-        std::vector<double> px(m_dPixWL, m_dPixWL + nPix), py(signal.begin(), signal.begin() + nPix);
+        px.assign(m_dPixWL, m_dPixWL + nPix);
+        py.assign(signal.begin(), signal.begin() + nPix);
         if (nPix > 1 && px[0] > px[size_t(nPix) - 1]) {
             std::reverse(px.begin(), px.end());
             std::reverse(py.begin(), py.end());

@@ -9,6 +9,7 @@
 #include "AppGlobals.h"
 
 #include <platform/archive.h>
+#include <platform/atomicfile.h>
 #include <platform/message.h>
 #include <platform/path.h>
 
@@ -51,11 +52,15 @@ inline void TellRefusal(const platform::ArchiveReader& ar) {
 
 // Writes the object's archive to `path`; false when the file cannot be written
 // (the previous file then stays).
+// The bytes go to the file in pieces as they are written, so a run of any
+// size is never built whole in memory first.
 template <class T>
 bool SaveObjectFile(const T& object, const std::string& path) {
-    platform::ArchiveWriter ar;
+    platform::AtomicFile file;
+    if (!file.Open(platform::ResolvePath(path))) return false;
+    platform::ArchiveWriter ar(&file);
     object.Serialize(ar);
-    return ar.SaveToFile(platform::ResolvePath(path));
+    return ar.Finish() && file.Commit();
 }
 
 // The same for the files whose editors tell the user: "Can not save file!".

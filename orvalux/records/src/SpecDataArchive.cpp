@@ -151,13 +151,8 @@ bool CSpecData::Serialize(platform::ArchiveReader& ar) {
     // The count must fit in what the file still holds.
     const int32_t c = ar.ReadCount(static_cast<int32_t>(std::min<size_t>(ar.Remaining() / sizeof(float), INT32_MAX)));
     m_arSpectrum.clear();
-    if (ar.Ok()) {
-        m_arSpectrum.resize(static_cast<size_t>(c));
-        if (!ar.ReadBytes(m_arSpectrum.data(), m_arSpectrum.size() * sizeof(float))) {
-            m_arSpectrum.clear();
-        }
-        for (float& s : m_arSpectrum)
-            if (s > 1.0f) s = 1.0f;
+    if (ar.Ok() && ar.ReadFloatArray(m_arSpectrum, static_cast<size_t>(c))) {
+        for (float& s : m_arSpectrum) s = s > 1.0f ? 1.0f : s;
     }
     m_iMaxAD = ar.ReadInt32();
     m_fPeakAD = ar.ReadFloat();

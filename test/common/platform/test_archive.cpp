@@ -1,4 +1,9 @@
 #include "platform/archive.h"
+#include "platform/atomicfile.h"
+
+#include <unistd.h>
+
+#include <cstring>
 
 #include <cmath>
 #include <functional>
@@ -166,4 +171,69 @@ TEST(Archive, FileRoundTrip) {
     EXPECT_TRUE(r.AtEnd());
     EXPECT_FALSE(r.LoadFromFile(dir / "missing.arc"));
     EXPECT_FALSE(w.SaveToFile(dir / "no/folder/a.arc"));
+}
+
+// A large archive written in pieces to a file holds exactly the bytes built in
+// memory, and reading it back through the file's window gives every value,
+// also texts and float blocks that straddle the window's edges.
+TEST(Archive, LargeArchiveStreamsThroughTheFileBothWays) {
+    auto write = [](ArchiveWriter& w) {
+        for (int i = 0; i < 300; ++i) {
+            w.WriteString(std::string(size_t(i * 7 % 300), char('a' + i % 26)) + "光");
+            std::vector<float> block(size_t(4001 + i), float(i));
+            w.WriteInt32(int32_t(block.size()));
+            w.WriteBytes(block.data(), block.size() * sizeof(float));
+            w.WriteDouble(i * 0.25);
+        }
+    };
+    ArchiveWriter memory;
+    write(memory);
+    ScratchDir dir;
+    const std::string path = dir / "big.arc";
+    AtomicFile file;
+    ASSERT_TRUE(file.Open(path));
+    ArchiveWriter streamed(&file);
+    write(streamed);
+    ASSERT_TRUE(streamed.Finish());
+    ASSERT_TRUE(file.Commit());
+    const std::string onDisk = ReadBytes(path);
+    ASSERT_EQ(onDisk.size(), memory.Data().size());
+    EXPECT_EQ(std::memcmp(onDisk.data(), memory.Data().data(), onDisk.size()), 0);
+
+    ArchiveReader r;
+    ASSERT_TRUE(r.LoadFromFile(path));
+    for (int i = 0; i < 300; ++i) {
+        ASSERT_EQ(r.ReadString(), std::string(size_t(i * 7 % 300), char('a' + i % 26)) + "光");
+        std::vector<float> block;
+        ASSERT_TRUE(r.ReadFloatArray(block, size_t(r.ReadInt32())));
+        ASSERT_EQ(block.size(), size_t(4001 + i));
+        EXPECT_EQ(block.front(), float(i));
+        EXPECT_EQ(block.back(), float(i));
+        EXPECT_EQ(r.ReadDouble(), i * 0.25);
+    }
+    EXPECT_TRUE(r.Ok());
+    EXPECT_TRUE(r.AtEnd());
+    EXPECT_EQ(r.ReadUInt8(), 0);
+    EXPECT_FALSE(r.Ok());
+}
+
+// A count is bounded by the size the file had when it was opened; a file cut
+// short while it is read fails the reader instead of yielding zeros as data.
+TEST(Archive, FileCutShortWhileReadingFails) {
+    ScratchDir dir;
+    const std::string path = dir / "cut.arc";
+    ArchiveWriter w;
+    std::vector<float> block(100000, 1.0f);
+    w.WriteInt32(int32_t(block.size()));
+    w.WriteBytes(block.data(), block.size() * sizeof(float));
+    ASSERT_TRUE(w.SaveToFile(path));
+    ArchiveReader r;
+    ASSERT_TRUE(r.LoadFromFile(path));
+    const int32_t n = r.ReadCount(int32_t(r.Remaining() / sizeof(float)));
+    ASSERT_EQ(n, 100000);
+    ASSERT_EQ(truncate(path.c_str(), 1000), 0);
+    std::vector<float> got;
+    EXPECT_FALSE(r.ReadFloatArray(got, size_t(n)));
+    EXPECT_TRUE(got.empty());
+    EXPECT_FALSE(r.Ok());
 }

@@ -70,3 +70,26 @@ TEST(AtomicFile, FailsInAMissingFolder) {
     ScratchDir dir;
     EXPECT_FALSE(WriteFileAtomic(dir / "none/a.dat", "x"));
 }
+
+// Written piece by piece: nothing replaces the old file until Commit, and a
+// writer dropped before it leaves no temporary file behind.
+TEST(AtomicFile, PiecesReplaceTheFileOnlyOnCommit) {
+    ScratchDir dir;
+    const std::string path = dir / "a.dat";
+    WriteBytes(path, "old");
+    {
+        AtomicFile file;
+        ASSERT_TRUE(file.Open(path));
+        ASSERT_TRUE(file.Write("ne", 2));
+        EXPECT_EQ(ReadBytes(path), "old");
+    }
+    EXPECT_EQ(ReadBytes(path), "old");
+    EXPECT_EQ(CountFiles(dir.path), 1);
+    AtomicFile file;
+    ASSERT_TRUE(file.Open(path));
+    ASSERT_TRUE(file.Write("ne", 2) && file.Write("w", 1));
+    ASSERT_TRUE(file.Commit());
+    EXPECT_EQ(ReadBytes(path), "new");
+    EXPECT_EQ(CountFiles(dir.path), 1);
+    EXPECT_FALSE(file.Commit());
+}

@@ -2,8 +2,10 @@
 // A file that the programs rewrite is written to a temporary file in the same
 // folder and renamed over the old one, so a crash or a full disk never leaves
 // half a file and never destroys the previous one.
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -15,6 +17,30 @@ namespace platform {
 // system that flushes on a replacing rename is not made to wait either.
 bool WriteFileAtomic(const std::string& path, std::string_view bytes, unsigned mode = 0644, bool toDisk = true);
 
+// The same written piece by piece, for files too large to build in memory
+// first: Open makes the temporary file, Write appends, Commit flushes and
+// renames it over `path` (and flushes the folder). Anything short of a
+// successful Commit (a failed write, an object destroyed before it) removes
+// the temporary file and leaves the old one as it was.
+class AtomicFile {
+public:
+    AtomicFile() = default;
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+    ~AtomicFile();
+
+    bool Open(const std::string& path, unsigned mode = 0644);
+    bool Write(const void* data, size_t n);  // false once any write failed
+    bool Commit(bool toDisk = true);
+    void Abort();
+
+private:
+    std::string m_path, m_tmp;
+    unsigned m_mode = 0644;
+    int m_fd = -1;
+    bool m_ok = false;
+};
+
 // Moves a file that a program refused to load out of the way of a save that
 // does not start from its content: it takes the name path + ".refused" (then
 // ".refused2", ".refused3", ...), never replacing another file. Returns the
@@ -23,5 +49,6 @@ std::string SetAsideRefusedFile(const std::string& path);
 
 // Reads a whole file; false when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::string& bytes);
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes);
 
 }  // namespace platform
