@@ -7,6 +7,8 @@
 // A target is a table of Reader entries and one ORVA_FUZZ_TABLE line. With more
 // than one entry the first byte of an input picks the reader (modulo the
 // table's size) and the rest is the reader's data; seeds carry that byte.
+// New entries go at the end of a table: the inputs kept under
+// test/fuzz/corpus/<target> (findings replayed by CI) pick theirs by position.
 //
 // Seeds: run a target with ORVA_FUZZ_SEEDS=<folder> and it writes its seeds
 // there (files made by the project's own writers, and the fixtures named in
