@@ -29,7 +29,7 @@ int CRVZ1010MComm::s_bEnglish = 0;
 
 void CRVZ1010MComm::SetTimeScale(double scale) { g_timeScale.store(scale > 0 ? scale : 1.0); }
 
-CRVZ1010MComm::CRVZ1010MComm() = default;
+CRVZ1010MComm::CRVZ1010MComm(const SerialOptions& form) : m_serial(form) {}
 CRVZ1010MComm::~CRVZ1010MComm() = default;
 
 rvz::Params CRVZ1010MComm::Params() const {
@@ -62,6 +62,7 @@ bool CRVZ1010MComm::Simulated() {
 }
 
 void CRVZ1010MComm::ShowLineFailure(rvz::Status s) const {
+    if (!m_bLineMessages) return;
     if (s == rvz::Status::NoPort) platform::ShowMessage(Pick("打开串口失败！", "Can not open serial port!"));
     if (s == rvz::Status::NoHandshake) platform::ShowMessage(Pick("与仪器地址握手失败！", "Can not read address!"));
 }
@@ -77,13 +78,13 @@ int CRVZ1010MComm::Refusal(const rvz::Result& r, bool flag) {
 int CRVZ1010MComm::SetParamD() {
     if (Simulated()) return 1;
     m_bDeviceError = 0;
-    const rvz::Result r = rvz::SetParamD(m_serial, Line(), Params());
+    const rvz::Result r = rvz::SetParamD(m_serial, Line(), Params(), m_nCurrentDigits);
     return r.Ok() ? 1 : Refusal(r, r.status == rvz::Status::Refused);
 }
 
 int CRVZ1010MComm::SetParamT() {
     if (Simulated()) return 1;
-    const rvz::Result r = rvz::SetParamT(m_serial, Line(), Params());
+    const rvz::Result r = rvz::SetParamT(m_serial, Line(), Params(), m_nCurrentDigits);
     return r.Ok() ? 1 : Refusal(r, false);
 }
 

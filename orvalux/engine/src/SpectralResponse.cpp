@@ -60,6 +60,10 @@ std::string CSpecEngine::SpectralCalPath() const {
     return g_strAppPath + rel;
 }
 
+std::string CSpecEngine::UVCalPath() const {
+    return g_strAppPath + (m_iLamp != 0 ? "Cal\\Ph_" : "Cal\\Li_") + kUVBase[std::clamp(m_iBin, 0, 3)];
+}
+
 int CSpecEngine::LoadSpectralCal() {
     const std::string path = SpectralCalPath();
     const bool haveResponse = ReadStdLampFile(path) == 1;
@@ -76,8 +80,7 @@ int CSpecEngine::LoadSpectralCal() {
         }
     }
     if (m_fWL1 < 300.0f) {
-        const std::string uv =
-            g_strAppPath + (m_iLamp != 0 ? "Cal\\Ph_" : "Cal\\Li_") + kUVBase[std::clamp(m_iBin, 0, 3)];
+        const std::string uv = UVCalPath();
         if (!ReadUVCal(uv)) ShowMessage2(g_bEnglish, "未找到光谱定标文件!\n" + uv, "Can not find the cal file!\n" + uv);
     }
     std::string flux = "Cal\\Flux.cal";

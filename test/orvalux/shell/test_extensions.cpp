@@ -7,6 +7,7 @@
 #include <QToolBar>
 
 #include "IntegrationBar.h"
+#include "Page3.h"
 #include "StatusDlgBar.h"
 #include "VesmarApp.h"
 #include "VesmarDoc.h"
@@ -25,7 +26,6 @@ const ViewRegistration kListView(SplitterRow::List, [](CMainFrame& f, QWidget* p
     f.Document().AddObserver([](int hint) { g_viewHints.push_back(hint); });
     return view;
 });
-const PaneRegistration kSpectrumPane(3, [](CMainFrame&, QWidget* parent) { return new QLabel("spectrum", parent); });
 const SheetPageRegistration kSecondPage("test-sheet", 20, [](CMainFrame&) { return new CPropertyPage("second"); });
 const SheetPageRegistration kFirstPage("test-sheet", 10, [](CMainFrame&) { return new CPropertyPage("first"); });
 const FrameHookRegistration kBars(FrameStage::BarsCreated, [](CMainFrame& f) {
@@ -52,9 +52,9 @@ TEST_F(ExtensionTest, RegisteredViewsPanesPagesAndHooksTakeTheirPlaces) {
     EXPECT_EQ(f->Splitter()->widget(1), list);
     EXPECT_EQ(f->View(SplitterRow::Cards)->objectName(), "CTenView");  // still the empty place
 
-    auto* pane = qobject_cast<QLabel*>(f->ResultPane(3));
+    // The spectrum pane's own registration.
+    auto* pane = qobject_cast<CPage3*>(f->ResultPane(3));
     ASSERT_NE(pane, nullptr);
-    EXPECT_EQ(pane->text(), "spectrum");
     EXPECT_EQ(pane->objectName(), "216");
     EXPECT_EQ(f->ResultTabs()->tabText(3), "SPECT");
 

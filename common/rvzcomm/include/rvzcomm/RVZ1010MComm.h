@@ -16,7 +16,10 @@
 
 class CRVZ1010MComm {
 public:
-    CRVZ1010MComm();
+    // `form`: the serial-port form of the program (RVZ_Term's leaves RTS as
+    // it is and does not pause after the handshake; RVZConsole's raises RTS
+    // and pauses 10 ms).
+    explicit CRVZ1010MComm(const SerialOptions& form = Serial::SupplyForm());
     virtual ~CRVZ1010MComm();
 
     // 'D': the whole parameter group into memory slot m_iSettingsM.
@@ -85,7 +88,13 @@ public:
     std::string m_strPort = "COM1";
     int m_bOtherModel = 0;
     int m_bDeviceError = 0;
-    Serial m_serial{Serial::SupplyForm()};
+    // Digits of the alarm current (in mA) in the frames of 'D' and 'T': 4, or
+    // 5 where a source takes alarm currents of 10 A and more.
+    int m_nCurrentDigits = 4;
+    // Whether SetRemote and WriteCoefficients tell the operator about a port
+    // that did not open or an address that was not answered.
+    int m_bLineMessages = 1;
+    Serial m_serial;
     int m_bSimulate = 0;
     std::string m_strAddress = "27";
     int m_nBaud = 2400;

@@ -1,0 +1,6 @@
+#include "CToolTipEdit.h"
+
+bool CToolTipEdit::SetToolTipText(const QString& text) {
+    setToolTip(text);
+    return true;
+}
