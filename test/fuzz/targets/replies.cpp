@@ -1,15 +1,17 @@
-// The decoders of the instruments' replies (AC sources, supplies, the source
-// meter) and plk's number conversions. A reply that a decoder refuses leaves
+// The decoders of the instruments' replies (AC sources, the framed sources,
+// supplies, the ballast, the source meter) and plk's number conversions. A reply that a decoder refuses leaves
 // its output as it was; what the project encodes decodes back to the same.
 #include <cmath>
 #include <cstring>
 
 #include "FuzzSupport.h"
+#include "bt2401/Bt2401.h"
 #include "gvk/Gvk.h"
 #include "hlx/Hlx.h"
 #include "keithley/Keithley.h"
 #include "plk.h"
 #include "rvz/Rvz.h"
+#include "rvzframe/RvzFrame.h"
 #include "zj/Zj.h"
 
 namespace {
@@ -144,6 +146,51 @@ std::vector<fuzz::Reader> Table() {
              plk_sFormat(&text, f, count % 12);
          },
          [](fuzz::SeedSink& s) { s.Add("one", std::string("\x80\x00\x00\x00\x05" "ABCDE", 10)); }},
+        {"rvzframe",
+         // The first byte picks the command the reply answers.
+         [](Input in) {
+             static const uint8_t kCommands[] = {rvzframe::kReadVersion, rvzframe::kReadStatus,
+                                                 rvzframe::kReadMeasure, rvzframe::kReadSlot};
+             if (in.empty()) return;
+             const uint8_t command = kCommands[in[0] % 4];
+             std::vector<uint8_t> data = {0xAB};
+             if (rvzframe::DecodeReply(in.subspan(1), command, data) != rvzframe::Status::Ok) return;
+             fuzz::Check(data.size() <= rvzframe::kReplyRoom, "reply data past the reply's room");
+             rvzframe::Measurement m;
+             m.values.fill(7.0f);
+             const auto before = m.values;
+             if (rvzframe::DecodeMeasurement(data, m) != rvzframe::Status::Ok)
+                 fuzz::Check(std::memcmp(m.values.data(), before.data(), sizeof before) == 0,
+                             "a refused measurement changed the output");
+             if (data.size() >= rvzframe::kParameterBytes) {
+                 // A block decoded, encoded and decoded again encodes the same.
+                 const auto p = rvzframe::DecodeParameterBlock(
+                     std::span<const uint8_t, rvzframe::kParameterBytes>(data.data(), rvzframe::kParameterBytes));
+                 const auto once = rvzframe::EncodeParameterBlock(p);
+                 const auto twice = rvzframe::EncodeParameterBlock(rvzframe::DecodeParameterBlock(once));
+                 fuzz::Check(once == twice, "a parameter block does not encode back to itself");
+             }
+         },
+         [](fuzz::SeedSink& s) {
+             for (uint8_t k = 0; k < 4; ++k) {
+                 static const uint8_t kCommands[] = {rvzframe::kReadVersion, rvzframe::kReadStatus,
+                                                     rvzframe::kReadMeasure, rvzframe::kReadSlot};
+                 const size_t n = k == 2 ? 4 * rvzframe::kMeasureValues : k == 3 ? rvzframe::kParameterBytes : 4;
+                 std::vector<uint8_t> body(n, 0x11);
+                 fuzz::Bytes seed = {k};
+                 const auto frame = rvzframe::EncodeRequest(kCommands[k], body);
+                 seed.insert(seed.end(), frame.begin(), frame.end());
+                 s.Add("reply" + std::to_string(k), seed);
+             }
+         }},
+        {"bt2401",
+         [](Input in) {
+             float v[7];
+             for (float& f : v) f = 5.0f;
+             if (bt2401::DecodeReading(in, v) != bt2401::Status::Ok)
+                 for (float f : v) fuzz::Check(f == 5.0f, "a refused ballast reading changed the values");
+         },
+         [](fuzz::SeedSink& s) { s.Add("reading", std::string("0.98 N 220 110.5 0.350 38.50 1.00 0.950")); }},
     };
 }
 
