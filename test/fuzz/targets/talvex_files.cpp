@@ -55,32 +55,34 @@ void RunLimits(Input in) {
                 "an accepted limit.set holds a range whose ends are reversed");
 }
 
-void RunBtsta(Input in) {
+// Reads the input as `file` into a supply that holds the good tables: a
+// refused file leaves them as they were, an accepted one passes `bounded`.
+void RunTableFile(const char* file, int (CLampSupply::*read)(), Input in, void (*bounded)(const CLampSupply&)) {
     CLampSupply s;
     Prepared(s);
     const std::string before = Tables(s);
-    fuzz::WriteScratch("btsta.dat", in);
-    if (s.ReadBTsta() != 1) {
-        fuzz::Check(Tables(s) == before, "a refused btsta.dat changed the tables");
+    fuzz::WriteScratch(file, in);
+    if ((s.*read)() != 1) {
+        fuzz::Check(Tables(s) == before, "a refused ballast table changed the tables");
         return;
     }
-    fuzz::Check(s.m_types.size() <= size_t(CLampSupply::kMaxTypes), "more lamp types than the table holds");
-    for (const auto& t : s.m_types) {
-        fuzz::Check(t.entries.size() <= size_t(CLampSupply::kMaxEntries), "more entries than a type holds");
-        fuzz::Check(t.name.size() <= 3 * CLampSupply::kMaxLampName, "a lamp name past its bound");
-    }
+    bounded(s);
+}
+
+void RunBtsta(Input in) {
+    RunTableFile("btsta.dat", &CLampSupply::ReadBTsta, in, [](const CLampSupply& s) {
+        fuzz::Check(s.m_types.size() <= size_t(CLampSupply::kMaxTypes), "more lamp types than the table holds");
+        for (const auto& t : s.m_types) {
+            fuzz::Check(t.entries.size() <= size_t(CLampSupply::kMaxEntries), "more entries than a type holds");
+            fuzz::Check(t.name.size() <= 3 * CLampSupply::kMaxLampName, "a lamp name past its bound");
+        }
+    });
 }
 
 void RunGbsta(Input in) {
-    CLampSupply s;
-    Prepared(s);
-    const std::string before = Tables(s);
-    fuzz::WriteScratch("GBsta.dat", in);
-    if (s.ReadGBsta() != 1) {
-        fuzz::Check(Tables(s) == before, "a refused GBsta.dat changed the tables");
-        return;
-    }
-    fuzz::Check(s.m_gbRows.size() <= size_t(CLampSupply::kMaxDataRows), "more data rows than the table holds");
+    RunTableFile("GBsta.dat", &CLampSupply::ReadGBsta, in, [](const CLampSupply& s) {
+        fuzz::Check(s.m_gbRows.size() <= size_t(CLampSupply::kMaxDataRows), "more data rows than the table holds");
+    });
 }
 
 std::vector<fuzz::Reader> Table() {
