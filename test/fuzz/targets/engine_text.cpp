@@ -117,6 +117,23 @@ struct EngineFile {
 
 const std::string& Dir() { return fuzz::ScratchDir(); }
 
+// A written file with its time stamps ("yyyy-mm-dd hh:mm" at a line's start)
+// blanked: two writings a minute apart differ only there.
+std::string WithoutStamps(std::string text) {
+    static const char kShape[] = "dddd-dd-dd dd:dd";
+    const size_t n = sizeof kShape - 1;
+    for (size_t at = 0; at + n <= text.size(); at = text.find('\n', at) + 1) {
+        bool stamp = true;
+        for (size_t i = 0; i < n && stamp; ++i) {
+            const char c = text[at + i];
+            stamp = kShape[i] == 'd' ? (c >= '0' && c <= '9') : c == kShape[i];
+        }
+        if (stamp) text.replace(at, n, n, '#');
+        if (text.find('\n', at) == std::string::npos) break;
+    }
+    return text;
+}
+
 std::unique_ptr<CSpecEngine> FreshEngine() {
     ResetGlobals();
     auto e = std::make_unique<CSpecEngine>();
@@ -142,7 +159,7 @@ void RunEngineFile(const EngineFile& f, Input in) {
     for (int round = 0; round < 3; ++round) {
         fuzz::RemoveScratch(f.file);
         fuzz::Check(f.write(*e, path) == 1, "an accepted file cannot be written again");
-        const std::string written = fuzz::ReadFileBytes(path);
+        const std::string written = WithoutStamps(fuzz::ReadFileBytes(path));
         if (round == 2 && f.stable)
             fuzz::Check(written == previous, "the engine's own file read and written again differs");
         previous = written;
