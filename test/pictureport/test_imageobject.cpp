@@ -14,6 +14,7 @@
 #include "ColorStandard.h"
 #include "PicturePort.h"
 #include "image/ImageLoad.h"
+#include "testsupport/program_data.h"
 
 namespace fs = std::filesystem;
 
@@ -166,11 +167,12 @@ TEST_F(ImageObjectTest, LocusPointOnItsMappedPixelInBothPictures)
 TEST_F(ImageObjectTest, ColourStandardsHoldThePicturesThroughTheAdapter)
 {
     auto cs = std::make_unique<CColorStandard>();
-    cs->Load(ORVA_APPDIR);
+    // Loading writes beside the tables: the process's own copy of them.
+    cs->Load(testsupport::ProgramData());
     EXPECT_FALSE(cs->m_Pic1931);  // no factory: no pictures, nothing reported
 
     CColorStandard::SetImageFactory([] { return std::make_unique<ImageObjectAdapter<CImageObject>>(); });
-    ASSERT_EQ(cs->Load(ORVA_APPDIR), 1);
+    ASSERT_EQ(cs->Load(testsupport::ProgramData()), 1);
     ASSERT_TRUE(cs->m_Pic1931 && cs->m_Pic1976);
     EXPECT_EQ(cs->m_Pic1931->IsLoaded(), 1);
     EXPECT_EQ(cs->m_Pic1976->IsLoaded(), 1);

@@ -100,9 +100,12 @@ image::ImageBlock LoadGIF(const std::string& path, int* transparency)
     if (!out || !image::Describe(out, v)) return {};
     // Around the image lies the transparent colour, else the background.
     const int fill = transparent >= 0 ? transparent : gif->SBackGroundColor;
-    if (fill > 0 && fill < map->ColorCount && (d.Width != width || d.Height != height))
-        for (int r = 0; r < height; ++r)
-            for (int x = 0; x < width; ++x) image::SetIndexAt(bits, v.Row(r), x, fill);
+    // One row is filled and copied to the others: a screen far larger than its
+    // image (a few bytes of file can ask for that) is filled at memory speed.
+    if (fill > 0 && fill < map->ColorCount && (d.Width != width || d.Height != height)) {
+        for (int x = 0; x < width; ++x) image::SetIndexAt(bits, v.Row(0), x, fill);
+        for (int r = 1; r < height; ++r) std::memcpy(v.Row(r), v.Row(0), size_t(v.rowBytes));
+    }
     std::vector<GifPixelType> line(size_t(d.Width));
     static const int kStart[] = {0, 4, 2, 1}, kStep[] = {8, 8, 4, 2};
     const int passes = d.Interlace ? 4 : 1;

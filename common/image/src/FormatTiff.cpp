@@ -5,6 +5,7 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdarg>
 #include <cstring>
 #include <new>
@@ -290,7 +291,11 @@ int GetTIFInfo(const std::string& path, int* width, int* height, int* planes, in
     if (!t) return 0;
     TiffShape s;
     if (!ReadShape(t.get(), s)) return 0;
-    return SetInfo(width, height, planes, bits, colors, int(s.width), int(s.height), s.bps * s.spp);
+    // Two 16-bit header fields whose product no picture has (and no int holds)
+    // make a header that does not fit.
+    const int64_t depth = int64_t(s.bps) * s.spp;
+    if (depth > INT16_MAX) return Fail(kPicCorrupt);
+    return SetInfo(width, height, planes, bits, colors, int(s.width), int(s.height), int(depth));
 }
 
 }  // namespace imageload

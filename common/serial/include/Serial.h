@@ -121,7 +121,7 @@ public:
     // parity afterwards, the form's pause, progress as Input reports it.
     int SetAd(SerialHandle& h, const std::string& address);
     // The head library's form: shorter time-outs, parity none afterwards, 20 ms pause.
-    int SendAddress(SerialHandle& h, uint8_t address, int timeoutMs = 1500);
+    int SendAddress(SerialHandle& h, uint8_t address, int timeoutMs = 1500, int pauseMs = 20);
     // SetAd that leaves the port without parity after the answer.
     int SetAdNoParity(SerialHandle& h, const std::string& address);
     // Addressing on an RS-485 line that does not answer: the address byte under

@@ -439,8 +439,8 @@ int Serial::SetAd(SerialHandle& h, const std::string& address) {
     return Address(h, AddressByte(address), {2500, kParitySpace, m_options.addressPauseMs, true});
 }
 
-int Serial::SendAddress(SerialHandle& h, uint8_t address, int timeoutMs) {
-    return Address(h, address, {timeoutMs, kParityNone, 20, false});
+int Serial::SendAddress(SerialHandle& h, uint8_t address, int timeoutMs, int pauseMs) {
+    return Address(h, address, {timeoutMs, kParityNone, pauseMs, false});
 }
 
 int Serial::SetAdNoParity(SerialHandle& h, const std::string& address) {

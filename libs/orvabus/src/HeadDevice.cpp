@@ -345,7 +345,7 @@ int CHeadDevice::SampleFrame(int mode, int p2, int p3, int time, int frameLength
 int CHeadDevice::SerialExchange(const uint8_t frame[7], int timeoutMs, uint8_t* reply, int replyLen, char letter) {
     Module& m = State();
     if (!OpenSerial()) return 0;
-    int ok = m_Serial.SendAddress(m_hPort, kAddress, m.timing.handshakeMs);
+    int ok = m_Serial.SendAddress(m_hPort, kAddress, m.timing.handshakeMs, m.timing.addressPauseMs);
     if (ok) {
         m_Serial.SetReadTime(m_hPort, timeoutMs, 1, timeoutMs);
         ok = m_Serial.OutputBlock(m_hPort, frame, 7) && m_Serial.InputPlain(m_hPort, reply, replyLen) &&
@@ -364,7 +364,7 @@ int CHeadDevice::SerialSample(int mode, int p2, int p3, int time, std::vector<fl
         m_iOpened = 0;
         return 0;
     };
-    if (!m_Serial.SendAddress(m_hPort, kAddress, m.timing.handshakeMs)) return fail();
+    if (!m_Serial.SendAddress(m_hPort, kAddress, m.timing.handshakeMs, m.timing.addressPauseMs)) return fail();
     const uint8_t request = mode == 1 ? 0xB7 : mode == 2 ? 0xB4 : 0xB5;
     const uint8_t frame[7] = {request, 0x14, 0x04, static_cast<uint8_t>(time & 0xFF), static_cast<uint8_t>((time >> 8) & 0xFF),
                               static_cast<uint8_t>(p3 & 0xFF), static_cast<uint8_t>(p2 & 0xFF)};

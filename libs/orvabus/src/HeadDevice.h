@@ -17,6 +17,7 @@ struct Timing {
     unsigned triggerMs = 100000;   // an exposure waiting for its trigger
     int closePauseMs = 100;        // before letting go of the USB device
     int handshakeMs = 1500;        // serial line
+    int addressPauseMs = 20;       // after the head answered its address
     int replyMs = 2000;
     int filterMs = 10000;
     int blockByteMs = 500;

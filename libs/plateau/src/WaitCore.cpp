@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "platform/atomicfile.h"
 #include "platform/message.h"
 #include "platform/path.h"
 #include "platform/profile.h"
@@ -171,11 +172,13 @@ void WaitWorker::AddReading(float t, float v) {
 
 void WaitWorker::WriteLog(const std::vector<float>& time, const std::vector<float>& value) {
     // A log that cannot be written costs nothing but the log: the reading stays.
-    platform::TextFileWriter out(LogPath());
-    if (!out.IsOpen()) return;
-    out.Printf("Time(sec)\tPhotometric\n");
-    for (size_t i = 0; i < value.size(); i++) out.Printf("%.1f\t%.5g\n", double(time[i]), double(value[i]));
-    out.Commit();
+    // It is rewritten whole after every reading: each rewrite replaces it
+    // atomically, without a flush to disk every time.
+    std::string text = "Time(sec)\tPhotometric\r\n";
+    text.reserve(text.size() + value.size() * 20);
+    for (size_t i = 0; i < value.size(); i++)
+        text += platform::FormatC("%.1f\t%.5g\r\n", double(time[i]), double(value[i]));
+    platform::WriteFileAtomic(LogPath(), text, 0644, false);
 }
 
 bool WaitWorker::ReadOnce() {

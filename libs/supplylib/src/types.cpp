@@ -3,6 +3,7 @@
 #include <cctype>
 #include <memory>
 
+#include "SupplyLib_testing.h"
 #include "block_decoders.h"
 #include "hlx/Hlx.h"
 #include "plk.h"
@@ -148,3 +149,5 @@ const MeterType* Types(int& count) {
 }
 
 }  // namespace supply
+
+extern "C" void SupplyLib_ResetLoadState() { supply::g_bGvkNotRemote = true; }

@@ -72,6 +72,10 @@ public:
     // Pause after both reads of a pass failed (ms).
     static constexpr int kReadFailPauseMs = 1000;
 
+    // Test hook: scales the box's read time-outs and every pause of the poll
+    // thread; 1.0 (the default) is the box's timing. Set it before Start.
+    void SetTimeScale(double scale);
+
 private:
     void Run();
     bool Wait(int ms);  // false when asked to stop
@@ -80,6 +84,7 @@ private:
 
     platform::EventSink m_events;
     Serial m_serial;
+    std::atomic<double> m_timeScale{1.0};
     mutable std::mutex m_mutex;  // settings, stop wait
     std::condition_variable m_cv;
     ExTestBoxSettings m_settings;

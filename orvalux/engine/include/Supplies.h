@@ -20,6 +20,11 @@
 void StationBindFlags(const std::atomic<bool>* demo, const int* english);
 bool StationDemo();
 int StationEnglish();
+// Test hook: scales every wait the supply drivers choose themselves (the read
+// time-outs of their port, reply windows and pauses); 1.0 (the default) is the
+// instruments' timing. Set it before a port is used.
+void StationSetTimeScale(double scale);
+int StationScaledMs(int ms);
 
 // ---- port functions of the supply drivers ----------------------------------
 // Set by PortOpen when a name does not begin "COM"; while it is set every other

@@ -114,7 +114,13 @@ int CExTestBox::WriteIO(const std::string& port, uint8_t output) {
     return ok;
 }
 
+void CExTestBox::SetTimeScale(double scale) {
+    m_timeScale = scale > 0 ? scale : 1.0;
+    m_serial.SetTimeScale(m_timeScale);
+}
+
 bool CExTestBox::Wait(int ms) {
+    ms = static_cast<int>(ms * m_timeScale.load() + 0.5);
     std::unique_lock<std::mutex> lock(m_mutex);
     return !m_cv.wait_for(lock, std::chrono::milliseconds(ms > 0 ? ms : 0), [this] { return m_bStop.load(); });
 }

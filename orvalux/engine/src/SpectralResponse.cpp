@@ -28,6 +28,17 @@ int GridCount(double wl1, double wl2, double step, int max) {
     return i >= 1 && i <= max ? i : -1;
 }
 
+// The range line of a response file ("wl1 wl2 step") as the format rounds its
+// numbers, and the grid a reader counts from that line: a file the engine
+// writes then always holds the values its own header announces, even when the
+// range was finer than the format's decimals. -1 when there is no grid.
+int WrittenGrid(float wl1, float wl2, float step, int max, std::string& line, float& first, float& stepOut) {
+    line = FormatC("%.1f %.1f %.3f\n", wl1, wl2, step);
+    float last = 0;
+    if (platform::ScanC(line.c_str(), "%f %f %f", &first, &last, &stepOut) != 3) return -1;
+    return GridCount(first, last, stepOut, max);
+}
+
 const char* const kBase[4][4] = {
     {"Stad_B0.cal", "Stad_B1.cal", "Stad_B2.cal", "Stad_B3.cal"},
     {"Stad_A0.cal", "Stad_A1.cal", "Stad_A2.cal", "Stad_A3.cal"},
@@ -89,14 +100,16 @@ int CSpecEngine::LoadSpectralCal() {
 }
 
 int CSpecEngine::WriteStdLampFile(const std::string& path) {
-    const int n = GridCount(m_fCalWL1, m_fCalWL2, m_fStep, kCalPoints);
+    std::string range;
+    float wl1 = 0, step = 0;
+    const int n = WrittenGrid(m_fCalWL1, m_fCalWL2, m_fStep, kCalPoints, range, wl1, step);
     if (n < 0) return 0;
     std::string t = FormatC("%.0fK Time:%.2f\n", m_fCalCCT, m_fCalTime);
-    t += FormatC("%.1f %.1f %.3f\n", m_fCalWL1, m_fCalWL2, m_fStep);
+    t += range;
     t += m_strCalName + "\n";
     t += FormatC("%.3f  %.9f\n", m_fStaFlux[0], m_fFluxK[0]);
     t.reserve(t.size() + size_t(n) * 20);
-    for (int i = 0; i < n; ++i) t += FormatC("%.1f %.4e\n", m_fCalWL1 + i * m_fStep, m_fCal[i]);
+    for (int i = 0; i < n; ++i) t += FormatC("%.1f %.4e\n", wl1 + i * step, m_fCal[i]);
     return engine_text::WriteText(platform::ResolvePath(path), t) ? 1 : 0;
 }
 
@@ -128,12 +141,14 @@ int CSpecEngine::ReadStdLampFile(const std::string& path) {
 }
 
 int CSpecEngine::WriteUVCal(const std::string& path) {
-    const int n = GridCount(m_fCalUVWL1, m_fCalUVWL2, m_fStep, kCalUVPoints);
+    std::string range;
+    float wl1 = 0, step = 0;
+    const int n = WrittenGrid(m_fCalUVWL1, m_fCalUVWL2, m_fStep, kCalUVPoints, range, wl1, step);
     if (n < 0) return 0;
     std::string t = FormatC("Time:%.2f\n", m_fCalUVTime);
-    t += FormatC("%.1f %.1f %.3f\n", m_fCalUVWL1, m_fCalUVWL2, m_fStep);
+    t += range;
     t += m_strCalUVName + "\n";
-    for (int i = 0; i < n; ++i) t += FormatC("%.1f %f\n", m_fCalUVWL1 + i * m_fStep, m_fCalUV[i]);
+    for (int i = 0; i < n; ++i) t += FormatC("%.1f %f\n", wl1 + i * step, m_fCalUV[i]);
     return engine_text::WriteText(platform::ResolvePath(path), t) ? 1 : 0;
 }
 

@@ -2,6 +2,7 @@
 // exchanges of the ZJ control panel.
 #include "Supplies.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -25,7 +26,10 @@ namespace {
 std::atomic<const std::atomic<bool>*> g_pDemo{&g_bDemo};
 std::atomic<const int*> g_pEnglish{&g_bEnglish};
 
+std::atomic<double> g_stationTimeScale{1.0};
+
 void Sleep(int ms) {
+    ms = StationScaledMs(ms);
     if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
@@ -44,6 +48,13 @@ std::mutex g_k2420Mutex;
 K2420ShellSettings g_k2420Shell;
 
 }  // namespace
+
+void StationSetTimeScale(double scale) {
+    g_stationTimeScale = scale > 0 ? scale : 1.0;
+    DriverPort().SetTimeScale(g_stationTimeScale);
+}
+
+int StationScaledMs(int ms) { return ms > 0 ? std::max(1, int(ms * g_stationTimeScale.load() + 0.5)) : ms; }
 
 void StationBindFlags(const std::atomic<bool>* demo, const int* english) {
     g_pDemo = demo;
@@ -135,7 +146,7 @@ struct HlxTexts {
 int HlxExchange(const std::string& port, const std::string& frame, int readTime, int waitMs, int showMsg,
                 const HlxTexts& t) {
     const hlx::Status st =
-        ComName(port) ? hlx::Command(DriverPort(), port, "68", frame, readTime, waitMs) : hlx::Status::NoPort;
+        ComName(port) ? hlx::Command(DriverPort(), port, "68", frame, readTime, StationScaledMs(waitMs)) : hlx::Status::NoPort;
     switch (st) {
     case hlx::Status::Ok: return 1;
     case hlx::Status::NoPort: Error(showMsg, t.openEn, t.openZh); break;
@@ -208,7 +219,7 @@ int ZjSetVI(const std::string& port, int currentMode, float voltage, float curre
     zj::Status st = zj::Status::BadValue;
     if (!ZjSetFrame(voltage, current).empty())
         st = ComName(port) ? zj::Set(DriverPort(), port, zj::kAddress, currentMode != 0, voltage, current,
-                                     {100, 100, kZjReplyWindowMs, nullptr})
+                                     {StationScaledMs(100), 100, StationScaledMs(kZjReplyWindowMs), nullptr})
                            : zj::Status::NoPort;
     if (st == zj::Status::Ok) return 0;
     ZjError(showMsg, st);

@@ -85,6 +85,13 @@ int CFaxSession::EcmTransmit(const FaxPageInfo& page, int frameSize, unsigned bl
         }
         if (endsHere) break;
     }
+    // The modem's go-ahead for the next frame: after the last data frame, or
+    // after AT+FTH when no frame of the block was missing. Taken here, each
+    // RCP's own result follows it and the closing OK ends the transmission;
+    // left unread, every later command would take the previous one's result.
+    std::string ready;
+    if (!ReadLine(ready, 64, 10)) return kEcmNoFrame;
+    if (ready.find("CONNECT") == std::string::npos) return kEcmFrameRefused;
     const Frame rcp = {2, kNotFinal, kRcp};
     for (int i = 0; i < 3; ++i)
         if (SendFrame(&rcp) != 1) return kEcmFrameRefused;

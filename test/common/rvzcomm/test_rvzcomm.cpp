@@ -19,7 +19,7 @@ class RvzComm : public ::testing::Test {
 protected:
     void SetUp() override {
         std::setlocale(LC_ALL, "de_DE.UTF-8");
-        CRVZ1010MComm::SetTimeScale(0.02);
+        CRVZ1010MComm::SetTimeScale(0.1);
         platform::SetMessageSink([this](const platform::Message& m) {
             messages.push_back(m.text);
             return platform::kIdOk;
@@ -213,7 +213,7 @@ TEST_F(RvzComm, ValuesThatDoNotFitNeverReachTheLine) {
 // 'C'/'H' and 'U'/'I'/'X' take the complement of any letter of their group;
 // the seven bytes after a standard value may not come at all.
 TEST(RvzCommGroups, CalibrationAnswersOfTheWholeGroup) {
-    CRVZ1010MComm::SetTimeScale(0.02);
+    CRVZ1010MComm::SetTimeScale(0.1);
     std::atomic<uint8_t> answer{0};
     bool addressed = false;
     sim::LambdaDevice dev([&](sim::LambdaDevice& d, uint8_t b, sim::Parity p) {

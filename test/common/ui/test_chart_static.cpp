@@ -387,9 +387,12 @@ TEST_F(ChartTest, WorkerDrawsWhileTheWindowRepaints) {
     chart.show();
     QCoreApplication::processEvents();
 
-    std::atomic<bool> done{false};
+    std::atomic<bool> done{false}, painting{false};
     const int kDraws = 1000;
     std::thread worker([&] {
+        // The drawings start once the window repaints, so the two overlap
+        // however the threads are scheduled.
+        while (!painting) std::this_thread::yield();
         RawChartView view;
         std::vector<float> counts(512);
         for (int n = 0; n < kDraws; n++) {
@@ -400,11 +403,12 @@ TEST_F(ChartTest, WorkerDrawsWhileTheWindowRepaints) {
         done = true;
     });
     int repaints = 0;
-    while (!done) {
+    do {
         QCoreApplication::processEvents();
         chart.repaint();
         repaints++;
-    }
+        painting = true;
+    } while (!done);
     worker.join();
     QCoreApplication::processEvents();
     EXPECT_GT(repaints, 0);

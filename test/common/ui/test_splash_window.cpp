@@ -103,7 +103,7 @@ TEST_F(SplashTest, TimeOutAndOwnerEndIt) {
     while (CSplashWindow::Current() && clock.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     EXPECT_EQ(CSplashWindow::Current(), nullptr);
-    EXPECT_GE(clock.elapsed(), 30);
+    EXPECT_GE(clock.elapsed(), 28);  // a coarse Qt timer may fire up to 5 % early
 
     auto* frame = new QWidget;
     CSplashWindow::ShowSplash(frame, Picture(), 60000);

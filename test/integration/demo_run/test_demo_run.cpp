@@ -5,6 +5,7 @@
 // program's "Files" folder and read back, and the run exported as the
 // automatic tab export and as a spectrum file. Each hop must hand on the same
 // x, y, colour temperature, Ra, luminous flux and spectrum.
+#include "testsupport/copy_tree.h"
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -77,7 +78,8 @@ protected:
         ASSERT_NE(p, nullptr);
         const std::string root = std::string(p) + "/";
         dir = root + "Orvalux/";
-        fs::copy(ORVA_APPDIR, dir, fs::copy_options::recursive);
+        // Other tests may be saving into the build's program directory meanwhile.
+        ASSERT_TRUE(testsupport::CopyTree(ORVA_APPDIR, dir));
         fs::create_directories(root + "config");
         setenv("XDG_CONFIG_HOME", (root + "config").c_str(), 1);
 

@@ -32,7 +32,16 @@ CColorPhCorrectData Set(const std::string& name, float dx, float phk, const std:
     return d;
 }
 
-class HueTrimFiles : public ScratchTest {};
+// The library keeps its list for the life of the process; each test starts
+// from an empty one, as a freshly loaded library does.
+class HueTrimFiles : public ScratchTest {
+protected:
+    void SetUp() override {
+        ScratchTest::SetUp();
+        HueTrim_State().list = CColorPhCorrectListData();
+        HueTrim_State().refused = false;
+    }
+};
 
 }  // namespace
 

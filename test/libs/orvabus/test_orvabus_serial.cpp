@@ -92,7 +92,7 @@ TEST_F(OrvaSerial, ExposureFrameAndBlock) {
     float ph = 0;
     ORVA_GetLastPhAD(&ph);
     EXPECT_EQ(ph, 777.0f);
-    head.word = [](int i) { return uint16_t(i == 700 ? 65535 : 5); };
+    head.SetWord([](int i) { return uint16_t(i == 700 ? 65535 : 5); });
     ASSERT_EQ(ORVA_Sample(0, 0, 0, 10, pixels.data(), &sat), 1);
     EXPECT_EQ(sat, 1);
 }

@@ -45,7 +45,8 @@ protected:
             s, [&, read](float* v) { return read(k++, v); }, m_dir, english, std::ref(ev), &m_clock);
         if (out) *out = m_worker.get();
         m_worker->Start(s);
-        EXPECT_TRUE(ev.WaitEnded(20000));
+        // The schedule runs on the fake clock; this only guards against a hang.
+        EXPECT_TRUE(ev.WaitEnded(300000));
         m_worker->Join();
         return m_worker->Result();
     }

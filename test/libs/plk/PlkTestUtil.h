@@ -32,7 +32,10 @@ struct ProgressRecorder {
 class PlkSimTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        plk_SetTimeScale(0.02);
+        // The instruments' own time-outs: a simulator that answers is never
+        // given up on, however loaded the machine. Only a test that waits for
+        // a time-out on purpose shortens them (QuickTimeOuts).
+        plk_SetTimeScale(1.0);
         platform::SetMessageSink([this](const platform::Message& m) {
             messages.push_back(m.text);
             return platform::kIdOk;
@@ -50,6 +53,9 @@ protected:
         plk_SetTimeScale(1.0);
         std::filesystem::remove_all(dir);
     }
+    // A tenth of the instruments' timing, for a wait that is meant to run out:
+    // a silent simulator, a reply cut short.
+    static void QuickTimeOuts(bool quick = true) { plk_SetTimeScale(quick ? 0.1 : 1.0); }
     // Maps "COMn" onto a device path.
     void MapPort(int n, const std::string& path) {
         std::ofstream f(ini);

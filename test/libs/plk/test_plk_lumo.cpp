@@ -39,6 +39,7 @@ TEST_F(PlkLumo, FailureTable) {
     };
     for (const auto& c : cases) {
         Lumo2000zSim sim(c.deviceState, "123.45");
+        QuickTimeOuts(c.replyLength < 9);  // a short reply is waited for to the end
         sim.wrongCode = c.wrongCode;
         sim.replyLength = c.replyLength;
         messages.clear();

@@ -114,12 +114,15 @@ TEST_F(PlkQw4000, FailuresReportOnlyTheLastAttempt) {
     };
     for (const auto& c : cases) {
         Qw4000Sim sim(9, 1, c.fault);
+        QuickTimeOuts(c.fault == Qw4000Sim::Fault::SilentCommand || c.fault == Qw4000Sim::Fault::NoAddressReply ||
+                      c.fault == Qw4000Sim::Fault::ShortBlock);
         messages.clear();
         EXPECT_EQ(Read(sim, 1), 0) << c.message;
         EXPECT_EQ(messages, std::vector<std::string>{c.message});
         EXPECT_EQ(sim.Handshakes(), c.handshakes) << c.message;
         EXPECT_FALSE(sim.ProgramHasPortOpen()) << c.message;
     }
+    QuickTimeOuts(false);
     {
         Qw4000Sim sim(9, 1, Qw4000Sim::Fault::BadStatus);
         messages.clear();

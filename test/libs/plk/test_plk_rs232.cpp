@@ -16,7 +16,7 @@ TEST_F(PlkRs232, InputPostsStartEachByteAndEnd) {
     });
     PLK_HANDLE h = PLK_INVALID_HANDLE;
     ASSERT_EQ(plk_RS232_Open(&h, dev.Path(), 9600), 1);
-    ASSERT_EQ(plk_RS232_SetReadTime(&h, 50, 1, 50), 1);
+    ASSERT_EQ(plk_RS232_SetReadTime(&h, 5000, 1, 5000), 1);
 
     ProgressRecorder out, in;
     unsigned char q = 'q';
@@ -32,6 +32,7 @@ TEST_F(PlkRs232, InputPostsStartEachByteAndEnd) {
     // A device that sends two of three bytes: failure after the second, end message still posted,
     // the bytes read stay in the buffer.
     ProgressRecorder shortIn;
+    ASSERT_EQ(plk_RS232_SetReadTime(&h, 50, 1, 50), 1);  // the third byte never comes
     unsigned char other = 'x';
     ASSERT_EQ(plk_RS232_Output(&h, &other, 1, nullptr), 1);
     unsigned char buf2[3] = {};
@@ -73,6 +74,7 @@ TEST_F(PlkRs232, AddressHandshakeUsesMarkThenSpace) {
     ASSERT_EQ(plk_RS232_Output(&h, &cmd, 1, nullptr), 1);
     for (int i = 0; i < 500 && dev.Log().size() < 2; ++i) usleep(1000);  // let it arrive before the next change
     // Without nine-bit addressing the byte goes out at no parity and is not answered.
+    QuickTimeOuts();
     EXPECT_EQ(plk_RS232_SetAd(&h, "68", 0), 0);
     plk_RS232_Close(&h);
     auto log = dev.Log();

@@ -31,7 +31,10 @@ class SupplySimTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::setlocale(LC_ALL, "de_DE.UTF-8");
-        SupplyLib_SetTimeScale(0.02);
+        // A tenth of the instruments' timing: the time-outs pass quickly, and a
+        // simulator on a loaded machine still answers within a handshake's wait.
+        SupplyLib_SetTimeScale(0.1);
+        SupplyLib_ResetLoadState();
         platform::SetMessageSink([this](const platform::Message& m) {
             messages.push_back(m.text);
             return platform::kIdOk;

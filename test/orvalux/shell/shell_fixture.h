@@ -30,6 +30,7 @@
 #include "platform/appdir.h"
 #include "platform/events.h"
 #include "testsupport/dialog_fixture.h"
+#include "testsupport/program_data.h"
 #include "ui/UiLanguage.h"
 
 namespace fs = std::filesystem;
@@ -140,8 +141,8 @@ protected:
         HeadTransport() = DefaultHeadTransport();
         SetDeviceSleep(nullptr);
         orva::BindUiLanguage(nullptr);
-        g_strAppPath = ORVA_APPDIR;
-        platform::SetProgramDir(ORVA_APPDIR);
+        g_strAppPath = testsupport::ProgramData();
+        platform::SetProgramDir(testsupport::ProgramData());
         DialogTest::TearDown();
     }
 

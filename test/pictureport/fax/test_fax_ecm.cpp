@@ -130,19 +130,26 @@ TEST(FaxEcm, BlocksOfTheFrameSizes) {
 }
 
 TEST(FaxEcm, OnlyTheMissingFramesGoAgain) {
-    Station st;
-    StartEcmSend(st, RawPage(st.env, Pattern(10 * 256)));
-    const Block first = TakeBlock(st.remote);
-    ASSERT_EQ(first.numbers.size(), 11u);
-    ASSERT_EQ(Control(st.remote, 0xBF), (Bytes{0x2F, 0, 0, 10}));
-    st.remote.Send({Ppr({3, 7, 40, 200})});  // numbers past the block are no frames of it
-    const Block again = TakeBlock(st.remote);
-    EXPECT_EQ(again.numbers, (std::vector<int>{3, 7}));
-    EXPECT_EQ(again.data[0], first.data[3]);
-    EXPECT_EQ(again.rcp, 3);
-    EXPECT_EQ(Control(st.remote, 0xBF), (Bytes{0x2F, 0, 0, 10})) << "the block's full frame count";
-    st.remote.Send({ScriptedRemote::Frame(0x8C)});
-    EXPECT_EQ(st.Finish(), kDone);
+    // A modem whose results come late must not make the engine take one
+    // command's result for the next one's.
+    for (int answerDelayMs : {0, 5}) {
+        SCOPED_TRACE("modem answering after " + std::to_string(answerDelayMs) + " ms");
+        FaxModemOptions slow;
+        slow.answerDelayMs = answerDelayMs;
+        Station st(slow);
+        StartEcmSend(st, RawPage(st.env, Pattern(10 * 256)));
+        const Block first = TakeBlock(st.remote);
+        ASSERT_EQ(first.numbers.size(), 11u);
+        ASSERT_EQ(Control(st.remote, 0xBF), (Bytes{0x2F, 0, 0, 10}));
+        st.remote.Send({Ppr({3, 7, 40, 200})});  // numbers past the block are no frames of it
+        const Block again = TakeBlock(st.remote);
+        ASSERT_EQ(again.numbers, (std::vector<int>{3, 7}));
+        EXPECT_EQ(again.data[0], first.data[3]);
+        EXPECT_EQ(again.rcp, 3);
+        EXPECT_EQ(Control(st.remote, 0xBF), (Bytes{0x2F, 0, 0, 10})) << "the block's full frame count";
+        st.remote.Send({ScriptedRemote::Frame(0x8C)});
+        EXPECT_EQ(st.Finish(), kDone);
+    }
 }
 
 TEST(FaxEcm, FourthPprEndsTheBlockOrLowersTheSpeed) {

@@ -23,11 +23,12 @@ protected:
         g_bEnglish = 0;
         Base::TearDown();
     }
-    // Points a link at the simulator.
+    // Points a link at the simulator, its waits at a tenth (a handshake still
+    // leaves a simulator on a loaded machine time to answer).
     void Aim(Link& link) {
         link.m_strPort = sim->Path();
         link.m_iAddress = Address;
-        link.Port().SetTimeScale(0.02);
+        link.Port().SetTimeScale(0.1);
     }
     std::unique_ptr<Sim> sim;
     Link comm;

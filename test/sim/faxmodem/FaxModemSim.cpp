@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <thread>
 
 namespace faxsim {
 
@@ -104,6 +105,7 @@ bool FaxModemSim::ReadDte(uint8_t& b, int ms) {
 }
 
 void FaxModemSim::Respond(const std::string& text) {
+    if (m_o.answerDelayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(m_o.answerDelayMs));
     m_pty.Write("\r\n" + (m_o.lowerCase ? [](std::string s) {
         for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         return s;

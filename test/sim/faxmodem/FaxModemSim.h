@@ -30,6 +30,10 @@ struct FaxModemOptions {
     bool dleSub = false;          // class 2.0: two DLE data bytes reach the engine as <DLE><SUB>
     bool cancelPage = false;      // class 2.0: CAN to the engine as the page data starts (0: with CONNECT)
     int ringIntervalMs = 200;
+    // Each result line comes this late: a slow modem, or a loaded machine. An
+    // engine that miscounts the modem's results then reads a late one as the
+    // answer to its next command.
+    int answerDelayMs = 0;
     // Class 1: the +FTM=? / +FRM=? and +FTH=? / +FRH=? answers.
     std::string speeds = "24,48,72,73,74,96,97,98,121,122,145,146";
     std::string hdlcSpeeds = "3,24,48,72,73,74,96,97,98,121,122,145,146";

@@ -11,6 +11,11 @@ HeadSim::~HeadSim() {
     m_thread.join();
 }
 
+void HeadSim::SetWord(std::function<uint16_t(int)> word) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_word = std::move(word);
+}
+
 std::vector<std::vector<uint8_t>> HeadSim::Frames() {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_frames;
@@ -62,6 +67,11 @@ void HeadSim::Run() {
         else if ((f[0] == 0xB5 || f[0] == 0xB7 || f[0] == 0xB4) && f[1] == 0x14 && f[2] == 0x04) {
             m_pty.Write(&f[0], 1);  // echo
             if (noBlock) continue;
+            std::function<uint16_t(int)> word;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                word = m_word;
+            }
             std::vector<uint8_t> block;
             for (int i = 0; i < 1044; ++i) {
                 uint16_t w = word(i);

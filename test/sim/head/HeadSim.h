@@ -28,9 +28,10 @@ public:
     std::atomic<int> dataDelayMs{0};  // before the first byte of an exposure's block
     std::atomic<int> stallAfter{-1};  // the block stops after this many bytes (-1: never)
     std::atomic<bool> noBlock{false}; // an exposure echoes but never sends its block
-    uint16_t tempValue = 10000;
-    uint16_t photoValue = 1000;
-    std::function<uint16_t(int)> word = [](int i) { return static_cast<uint16_t>(i == 0 ? 777 : 2000 + i); };
+    std::atomic<uint16_t> tempValue{10000};
+    std::atomic<uint16_t> photoValue{1000};
+    // Word i of an exposure's block; a test may change it while the head runs.
+    void SetWord(std::function<uint16_t(int)> word);
 
     int Wakeups() const { return m_wakeups; }         // address bytes seen (under any parity)
     int BadParity() const { return m_badParity; }     // address bytes not under mark parity
@@ -43,8 +44,9 @@ private:
     PtyDevice m_pty;
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_wakeups{0}, m_badParity{0}, m_unknown{0}, m_framesUnderParity{0};
-    std::mutex m_mutex;
+    std::mutex m_mutex;  // the frames and the word function
     std::vector<std::vector<uint8_t>> m_frames;
+    std::function<uint16_t(int)> m_word = [](int i) { return static_cast<uint16_t>(i == 0 ? 777 : 2000 + i); };
     std::thread m_thread;
 };
 

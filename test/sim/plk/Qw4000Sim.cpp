@@ -55,18 +55,20 @@ void Qw4000Sim::Finish(std::vector<uint8_t> block) {
 }
 
 void Qw4000Sim::OnByte(uint8_t b, Parity p) {
+    if (p == Parity::Mark) {
+        // Every byte under mark parity is an address byte, whatever came before:
+        // a program that gave up on a reply starts over with the address.
+        m_phase = Phase::Address;
+        if (b != m_address || m_fault == Fault::NoAddressReply) return;
+        ++m_handshakes;
+        uint8_t reply = static_cast<uint8_t>(~b);
+        Write(&reply, 1);
+        m_phase = Phase::Command;
+        return;
+    }
     switch (m_phase) {
         case Phase::Address:
         case Phase::Command:
-            if (p == Parity::Mark) {
-                // Every byte under mark parity is an address byte.
-                if (b != m_address || m_fault == Fault::NoAddressReply) return;
-                ++m_handshakes;
-                uint8_t reply = static_cast<uint8_t>(~b);
-                Write(&reply, 1);
-                m_phase = Phase::Command;
-                return;
-            }
             if (m_phase != Phase::Command) return;
             if (p != Parity::Space) ++m_badCommandParity;
             ++m_commands;

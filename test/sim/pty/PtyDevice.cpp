@@ -70,15 +70,18 @@ void PtyDevice::Drain() {
     }
 }
 
-bool PtyDevice::Write(const void* data, size_t n) {
+void PtyDevice::FlushToProgram() { ::tcflush(m_slave, TCIFLUSH); }
+
+bool PtyDevice::Write(const void* data, size_t n, int patienceMs) {
     const uint8_t* d = static_cast<const uint8_t*>(data);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const auto patience = std::chrono::milliseconds(patienceMs);
+    auto deadline = std::chrono::steady_clock::now() + patience;
     while (n > 0) {
         ssize_t w = ::write(m_master, d, n);
         if (w > 0) {
             d += w;
             n -= static_cast<size_t>(w);
-            deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            deadline = std::chrono::steady_clock::now() + patience;
             continue;
         }
         if (w < 0 && errno != EAGAIN && errno != EINTR) return false;

@@ -46,12 +46,13 @@ public:
     int ReadByte(int ms);
     // Up to n bytes, each within `ms` of the previous one.
     std::vector<uint8_t> Read(size_t n, int ms);
-    void Drain();  // throws away what the program has written so far
+    void Drain();           // throws away what the program has written so far
+    void FlushToProgram();  // throws away what was sent and the program has not read
 
     // ---- either way
-    // Sends bytes to the program; false when the line took nothing for 2 s
-    // (or the pushing thread is stopping).
-    bool Write(const void* data, size_t n);
+    // Sends bytes to the program; false when the line took nothing for
+    // `patienceMs` (or the pushing thread is stopping).
+    bool Write(const void* data, size_t n, int patienceMs = 2000);
     bool Write(const std::vector<uint8_t>& data) { return Write(data.data(), data.size()); }
     bool Write(const std::string& bytes) { return Write(bytes.data(), bytes.size()); }
     bool WriteByte(uint8_t b) { return Write(&b, 1); }

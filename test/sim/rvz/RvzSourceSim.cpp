@@ -51,7 +51,23 @@ void RvzSourceSim::ClearCommands() {
     m_commands.clear();
 }
 
+void RvzSourceSim::HoldReplies(bool hold) {
+    {
+        std::lock_guard<std::mutex> lock(m_holdMutex);
+        m_hold = hold;
+    }
+    m_holdCv.notify_all();
+}
+
 void RvzSourceSim::Reply(const void* data, size_t n) {
+    {
+        std::unique_lock<std::mutex> lock(m_holdMutex);
+        if (m_hold) {
+            m_holding = true;
+            m_holdCv.wait_for(lock, std::chrono::seconds(10), [this] { return !m_hold; });
+            m_holding = false;
+        }
+    }
     const int rate = baud;
     if (rate <= 0) {
         Write(data, n);

@@ -15,7 +15,9 @@
 // so tests read byte transcripts and timing; replies may be paced at a baud
 // rate so a test sees the line's real speed.
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -44,7 +46,10 @@ public:
     };
 
     explicit RvzSourceSim(int address = 27);
-    ~RvzSourceSim() override { Stop(); }
+    ~RvzSourceSim() override {
+        HoldReplies(false);
+        Stop();
+    }
 
     // The four fields of a 'G' reply (five characters each) and its alarm code.
     void SetReading(const std::string& u, const std::string& i, const std::string& p, const std::string& pf,
@@ -53,6 +58,12 @@ public:
     std::atomic<uint8_t> refuseCode{'1'};
     std::atomic<char> refuseOnly{0};  // with a refusal fault: only this letter is refused (0: every one)
     std::atomic<int> baud{0};         // nonzero: replies leave at this line speed (10 bits a byte)
+
+    // While held, every reply waits to be let go (for at most ten seconds): a
+    // test that still runs its event loop while one waits knows the program
+    // did not wait for the source on its user-interface thread.
+    void HoldReplies(bool hold);
+    bool Holding() const { return m_holding; }  // a reply is waiting now
 
     // Waits until nothing has come for `quietMs` (the bytes a program wrote
     // last, without waiting for an answer, have been taken); false after 2 s.
@@ -88,6 +99,10 @@ private:
     mutable std::mutex m_stateMutex;
     std::string m_reply;  // 25 bytes
     std::vector<Command> m_commands;
+    std::mutex m_holdMutex;
+    std::condition_variable m_holdCv;
+    bool m_hold = false;
+    std::atomic<bool> m_holding{false};
     std::atomic<bool> m_outputOn{false}, m_inRemote{false};
     std::atomic<int> m_remote{0}, m_local{0}, m_readings{0}, m_wrongParity{0};
 };

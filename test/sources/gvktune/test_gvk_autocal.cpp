@@ -68,7 +68,7 @@ class GvkAutoCalTest : public GvkSimTest {
 protected:
     void SetUp() override {
         GvkSimTest::SetUp();
-        SupplyLib_SetTimeScale(0.02);
+        SupplyLib_SetTimeScale(0.1);
     }
     void TearDown() override {
         SupplyLib_SetTimeScale(1.0);

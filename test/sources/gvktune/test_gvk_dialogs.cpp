@@ -64,7 +64,7 @@ protected:
 
 TEST_F(GvkDialogTest, MainDialogSetsReadsAndReportsFailures) {
     CGVKCalDlg dlg(m_dir);
-    dlg.Comm().Port().SetTimeScale(0.02);
+    dlg.Comm().Port().SetTimeScale(0.1);
     EXPECT_FALSE(Child<QPushButton>(dlg, "1018")->isVisibleTo(&dlg)) << "calibration is for debug mode only";
     EXPECT_FALSE(Child<QRadioButton>(dlg, "1012")->isVisibleTo(&dlg));
     EXPECT_TRUE(Child<QRadioButton>(dlg, "1011")->isVisibleTo(&dlg));

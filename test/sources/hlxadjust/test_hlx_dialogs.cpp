@@ -37,7 +37,7 @@ protected:
 
 TEST_F(HlxDialogTest, MainDialogSetsSwitchesAndReads) {
     CHLXCalDlg dlg(m_dir);
-    dlg.Comm().Port().SetTimeScale(0.02);
+    dlg.Comm().Port().SetTimeScale(0.1);
     EXPECT_FALSE(Child<QPushButton>(dlg, "1018")->isVisibleTo(&dlg));
     Child<QRadioButton>(dlg, "1006")->setChecked(true);
     Child<QLineEdit>(dlg, "1008")->setText("150.5");

@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QRadioButton>
 #include <QTableWidget>
-#include <QTimer>
 
 #include <filesystem>
 #include <fstream>
@@ -32,27 +31,6 @@ protected:
     bool Exists(const char* name) { return std::filesystem::exists(m_dir + name); }
 };
 
-// The longest time the user-interface thread went without running its timer.
-class StallMeter : public QObject {
-public:
-    StallMeter() {
-        m_timer.setInterval(10);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            const qint64 now = m_clock.elapsed();
-            m_longest = std::max(m_longest, now - m_last);
-            m_last = now;
-        });
-        m_clock.start();
-        m_timer.start();
-    }
-    qint64 Longest() const { return m_longest; }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0, m_longest = 0;
-};
-
 TEST_F(MainDlgTest, StartReadSetAndResetAtLineSpeedWithoutHoldingTheWindow) {
     dev.baud = 2400;
     CRVZPCDlg dlg(link, RvzTermVariant());
@@ -60,10 +38,16 @@ TEST_F(MainDlgTest, StartReadSetAndResetAtLineSpeedWithoutHoldingTheWindow) {
     ValidForm(dlg);
     auto* lamp = Child<CIndicatorLamp>(dlg, "1024");
     EXPECT_FALSE(lamp->isVisible());
-    StallMeter stalls;
 
+    // Each step's exchange waits on a source that holds its answer: the test,
+    // on the window's thread, running its event loop meanwhile shows that the
+    // window does not wait for the line. Were it to, the held answer would
+    // come after the link gave up, and a message would tell of the failure.
+    dev.HoldReplies(true);
     Click(dlg, "1014");
+    ASSERT_TRUE(Until([&] { return dev.Holding(); }));
     EXPECT_FALSE(Child<QPushButton>(dlg, "1015")->isEnabled()) << "commands wait for the running one";
+    dev.HoldReplies(false);
     ASSERT_TRUE(Until([&] { return Child<QLineEdit>(dlg, "1016")->text() == "220.5"; }));
     EXPECT_EQ(dev.Letters().substr(0, 8), "MRMDZSMG");
     EXPECT_TRUE(dlg.OutputRunning());
@@ -88,7 +72,10 @@ TEST_F(MainDlgTest, StartReadSetAndResetAtLineSpeedWithoutHoldingTheWindow) {
         }
     }
 
+    dev.HoldReplies(true);
     Click(dlg, "1015");
+    ASSERT_TRUE(Until([&] { return dev.Holding(); }));
+    dev.HoldReplies(false);
     ASSERT_TRUE(Until([&] { return !dlg.Reading(); }));
     EXPECT_EQ(dev.Letters().back(), 'R');
     EXPECT_FALSE(dev.OutputOn());
@@ -98,7 +85,6 @@ TEST_F(MainDlgTest, StartReadSetAndResetAtLineSpeedWithoutHoldingTheWindow) {
     EXPECT_TRUE(Child<QWidget>(dlg, "1014")->isEnabled());
     EXPECT_FALSE(Child<QWidget>(dlg, "1013")->isEnabled());
     EXPECT_TRUE(m_messages.empty());
-    EXPECT_LT(stalls.Longest(), 100) << "the user-interface thread was held up";
 }
 
 TEST_F(MainDlgTest, ClosingWhileReadingStopsTheReadingFirst) {

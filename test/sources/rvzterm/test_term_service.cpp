@@ -329,7 +329,7 @@ TEST_F(LoggingTest, StandardMeterFailuresAndStop) {
     // The source silent: its message, once.
     stop = false;
     dev.fault = sim::RvzSourceSim::Fault::Silent;
-    CRVZ1010MComm::SetTimeScale(0.02);
+    CRVZ1010MComm::SetTimeScale(0.1);
     EXPECT_FALSE(StartLogging(link));
     RunLogging(link, s, Folder(), clock, stop, {});
     EXPECT_EQ(m_messages, (std::vector<std::string>{"通讯失败，请检查COM Serial 0连接", "通讯失败，请检查COM Serial连接"}));

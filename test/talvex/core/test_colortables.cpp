@@ -12,6 +12,7 @@
 #include "talvex/SpecRecord.h"
 #include "talvex/TalvexGlobals.h"
 #include "testsupport/fixture.h"
+#include "testsupport/program_data.h"
 
 using namespace talvex;
 namespace fs = std::filesystem;
@@ -42,7 +43,7 @@ TEST_F(ColorTablesTest, MissingTablesAreStarredInBothLanguages) {
 
     // The shipped tables: all four found, and the photopic curve peaks at 555 nm.
     m_messages.clear();
-    ASSERT_EQ(LoadColorStandard(ORVA_APPDIR), 1);
+    ASSERT_EQ(LoadColorStandard(testsupport::ProgramData()), 1);
     EXPECT_TRUE(m_messages.empty());
     EXPECT_NEAR(Photopic(555 - 380), 1.0f, 1e-3);
     EXPECT_EQ(Photopic(401), 0.0f);

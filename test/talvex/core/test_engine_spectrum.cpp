@@ -6,6 +6,7 @@
 #include "SpecData.h"
 #include "StrayLight.h"
 #include "engine_fixture.h"
+#include "testsupport/program_data.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ class SpectrumTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        ASSERT_EQ(talvex::LoadColorStandard(ORVA_APPDIR), 1);
+        ASSERT_EQ(talvex::LoadColorStandard(testsupport::ProgramData()), 1);
         // 1024 pixels from 300 nm by 0.6 nm; dark 500 counts everywhere.
         eng->m_nPixNum = 1024;
         eng->m_dWLCoef[0] = 300.0, eng->m_dWLCoef[1] = 0.6, eng->m_dWLCoef[2] = eng->m_dWLCoef[3] = 0;

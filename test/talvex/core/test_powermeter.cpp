@@ -53,11 +53,20 @@ TEST_F(PowerMeterTest, TypeListIsSupplyLibsThenTheGpibTypes) {
 
 TEST_F(PowerMeterTest, GpibMetersThroughTheirLibraries) {
     float P = -1, U = -1, I = -1;
-    // Missing libraries fail the reading, with the values zeroed.
-    EXPECT_FALSE(gpibmeter::LibraryPresent(gpibmeter::kPowerMeterType));
-    EXPECT_EQ(ReadMeterOnce({"MeterPanel_GPIB_ADDR:1", "COM2"}, &P, &U, &I), 0);
-    EXPECT_EQ(ReadMeterOnce({"2420_GPIB_ADDR:24", "COM2"}, &P, &U, &I), 0);
-    EXPECT_EQ(U, 0.0f);
+    // Missing libraries fail the reading, with the values zeroed. A stand-in
+    // this process loaded before (a repeated run) stays loaded and the loader
+    // keeps it, so the libraries can only be missing the first time.
+    auto loaded = [](const char* lib) {
+        void* h = dlopen((std::string(GPIB_SIM_DIR) + lib).c_str(), RTLD_LAZY | RTLD_NOLOAD);
+        if (h) dlclose(h);
+        return h != nullptr;
+    };
+    if (!loaded(gpibmeter::kWattGateLibrary) && !loaded(gpibmeter::kSmuGateLibrary)) {
+        EXPECT_FALSE(gpibmeter::LibraryPresent(gpibmeter::kPowerMeterType));
+        EXPECT_EQ(ReadMeterOnce({"MeterPanel_GPIB_ADDR:1", "COM2"}, &P, &U, &I), 0);
+        EXPECT_EQ(ReadMeterOnce({"2420_GPIB_ADDR:24", "COM2"}, &P, &U, &I), 0);
+        EXPECT_EQ(U, 0.0f);
+    }
 
     platform::SetProgramDir(GPIB_SIM_DIR);
     SetStandin("libWattGate.so", 230.5f, 0.25f, 55.0f, 1);

@@ -151,6 +151,16 @@ TEST_F(EngFilesTest, UltravioletTableRoundTripsAndIsBounded) {
     Write("cal/Li_Stad_FULL_U.cal", "Time:1\n200 2000 0.5\nn\n200 1\n");  // 3601 points
     EXPECT_EQ(r->ReadUVCal(dir + "cal/Li_Stad_FULL_U.cal"), 0);
     EXPECT_FLOAT_EQ(r->m_fCalUV[10], 5);
+
+    // A range finer than the file's decimals: the values written are the ones
+    // the header as written announces, so the file reads back.
+    for (auto [wl1, step] : {std::pair{200.04f, 1.0f}, std::pair{200.0f, 0.10202f}}) {
+        eng->m_fCalUVWL1 = wl1;
+        eng->m_fCalUVWL2 = 400;
+        eng->m_fStep = step;
+        ASSERT_EQ(eng->WriteUVCal(dir + "cal/Li_Stad_FULL_U.cal"), 1);
+        EXPECT_EQ(r->ReadUVCal(dir + "cal/Li_Stad_FULL_U.cal"), 1) << wl1 << " " << step;
+    }
 }
 
 TEST_F(EngFilesTest, StandardLampDataChecksItsUnit) {

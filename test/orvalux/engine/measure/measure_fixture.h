@@ -25,6 +25,7 @@
 #include "Tristim.h"
 #include "platform/events.h"
 #include "platform/message.h"
+#include "testsupport/program_data.h"
 
 namespace fs = std::filesystem;
 
@@ -33,9 +34,11 @@ inline void LoadColourTables() {
     static std::once_flag once;
     std::call_once(once, [] {
         std::string c1, c2;
-        ASSERT_TRUE(CC_ReadCallerCodes(ORVA_APPDIR, &c1, &c2));
-        ASSERT_EQ(CC_Init(c1, c2, ORVA_APPDIR), 1);
-        ASSERT_EQ(g_ColorStandard.Load(ORVA_APPDIR), 1);
+        // The tables are read from the process's own copy: loading writes beside them.
+        const std::string& app = testsupport::ProgramData();
+        ASSERT_TRUE(CC_ReadCallerCodes(app, &c1, &c2));
+        ASSERT_EQ(CC_Init(c1, c2, app), 1);
+        ASSERT_EQ(g_ColorStandard.Load(app), 1);
     });
 }
 

@@ -23,7 +23,10 @@ bool WaitFor(Pred pred, int ms = 1000) {
     return pred();
 }
 
+// The drivers' own waits run at a fifth of the instruments' timing.
 struct SuppliesTest : ::testing::Test {
+    void SetUp() override { StationSetTimeScale(0.2); }
+    void TearDown() override { StationSetTimeScale(1.0); }
     sim::StationTestEnv env;
 };
 
@@ -115,7 +118,7 @@ TEST_F(SuppliesTest, HlxWithoutReplyByteFailsAfterItsTimeOut) {
     hlx.answer = Answer::Silent;
     auto t0 = steady_clock::now();
     EXPECT_EQ(HlxSetVI("COM3", 2, 12.0f, 1.0f, 1), 0);
-    EXPECT_GE(steady_clock::now() - t0, milliseconds(4900));
+    EXPECT_GE(steady_clock::now() - t0, milliseconds(980));
     EXPECT_EQ(env.Messages(), std::vector<std::string>{"HLX: Can not read Data!"});
 }
 
@@ -167,8 +170,8 @@ TEST_F(SuppliesTest, ZjThatFallsSilentFailsInBoundedTimeAndIsReset) {
     auto t0 = steady_clock::now();
     EXPECT_EQ(ZjSetVI("COM4", 0, 12.5f, 0.35f, 1), 1);
     auto took = steady_clock::now() - t0;
-    EXPECT_LT(took, milliseconds(kZjReplyWindowMs + 1500));
-    EXPECT_GE(took, milliseconds(kZjReplyWindowMs));
+    EXPECT_LT(took, milliseconds(StationScaledMs(kZjReplyWindowMs) + 1500));
+    EXPECT_GE(took, milliseconds(StationScaledMs(kZjReplyWindowMs)));
     for (int i = 0; i < 50 && zj.resets == 0; ++i) std::this_thread::sleep_for(milliseconds(10));
     EXPECT_EQ(zj.resets, 1) << "a supply that may have taken the setting is reset";
     EXPECT_EQ(env.Messages().size(), 1u);

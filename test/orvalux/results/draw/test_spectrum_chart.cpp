@@ -467,7 +467,7 @@ TEST_F(ChartTest, Screenshots) {
     const std::string failed = testsupport::MakeDemoResult(demo);
     ASSERT_EQ(failed, "") << "demonstration result";
     CColorStandard::SetImageFactory([] { return std::make_unique<ImageObjectAdapter<CImageObject>>(); });
-    ASSERT_EQ(g_ColorStandard.Load(ORVA_APPDIR), 1);
+    ASSERT_EQ(g_ColorStandard.Load(testsupport::ProgramData()), 1);
     CColorStandard::SetImageFactory({});
     ASSERT_TRUE(g_ColorStandard.m_Pic1931 && g_ColorStandard.m_Pic1931->IsLoaded());
 

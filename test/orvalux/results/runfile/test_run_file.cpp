@@ -3,6 +3,7 @@
 #include "GradingGlobals.h"
 #include "SpecDataList.h"
 #include "record_bytes.h"
+#include "sample_grading.h"
 
 #include <platform/appdir.h>
 
@@ -37,21 +38,6 @@ CSpecData Measured(int i) {
     d.m_strColorCorrect = "Set " + std::to_string(i);
     d.m_fRi[3] = 55.5f;
     return d;
-}
-
-void FillGrading(CSpecDataList& list) {
-    list.m_iListType = 6;
-    list.m_Option.m_bShowdC = 1;
-    list.m_Option.m_fExportStep = 5.0f;
-    list.m_LevelTable.AppendLimit(15);
-    list.m_LevelTable.m_arLimit[0].m_fUpper[0] = 7000.0f;
-    CWhiteZone z;
-    z.m_strName = "Z";
-    z.m_arX = {0, 1, 0};
-    z.m_arY = {0, 0, 1};
-    list.m_WhiteZones.m_arZone.push_back(z);
-    list.m_NewLEDClass.m_arChannel = {22};
-    list.m_NewLEDClass.m_arClass.push_back(list.m_NewLEDClass.MakeNewClass());
 }
 
 std::string SaveToString(const CSpecDataList& list, const ScratchDir& dir) {

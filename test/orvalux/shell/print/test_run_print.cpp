@@ -21,6 +21,7 @@
 #include "image/ImageObject.h"
 #include "testsupport/demo_result.h"
 #include "testsupport/dialog_fixture.h"
+#include "testsupport/program_data.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ protected:
         setenv("XDG_CONFIG_HOME", tmpl, 1);
         s_failed = testsupport::MakeDemoResult(*s_demo);
         CColorStandard::SetImageFactory([] { return std::make_unique<ImageObjectAdapter<CImageObject>>(); });
-        g_ColorStandard.Load(ORVA_APPDIR);
+        g_ColorStandard.Load(testsupport::ProgramData());  // loading writes beside the tables
         CColorStandard::SetImageFactory({});
     }
     void SetUp() override {
@@ -77,7 +78,7 @@ protected:
     }
     void TearDown() override {
         m_doc.reset();
-        g_strAppPath = ORVA_APPDIR;
+        g_strAppPath = testsupport::ProgramData();
         DialogTest::TearDown();
     }
     void Fill(int n, bool spectra, int listType = 0, float distance = 0.1f) {

@@ -6,7 +6,8 @@
 // result that looks like a bench measurement (a white LED of about 4000 K).
 //
 // XDG_CONFIG_HOME must name a scratch folder: the demonstration profile is
-// seeded there. The program directory becomes the built one. Link orva_engine.
+// seeded there. The program directory becomes the process's private copy of
+// the built one's data (ProgramData). Link orva_engine.
 #include <memory>
 #include <string>
 
@@ -18,17 +19,20 @@
 #include "SpecEngine.h"
 #include "Tristim.h"
 #include "platform/appdir.h"
+#include "testsupport/program_data.h"
 
 namespace testsupport {
 
 // "" when made, else what failed.
 inline std::string MakeDemoResult(CSpecData& rec) {
-    platform::SetProgramDir(ORVA_APPDIR);
-    g_strAppPath = ORVA_APPDIR;
+    const std::string& app = ProgramData();
+    if (app.empty()) return "copy of the program directory";
+    platform::SetProgramDir(app);
+    g_strAppPath = app;
     std::string code1, code2;
-    if (!CC_ReadCallerCodes(ORVA_APPDIR, &code1, &code2) || CC_Init(code1, code2, ORVA_APPDIR) != 1)
+    if (!CC_ReadCallerCodes(app, &code1, &code2) || CC_Init(code1, code2, app) != 1)
         return "colour calculator tables";
-    if (g_ColorStandard.Load(ORVA_APPDIR) != 1 || g_ColorStandard.ReadSdcm(ORVA_APPDIR) != 1)
+    if (g_ColorStandard.Load(app) != 1 || g_ColorStandard.ReadSdcm(app) != 1)
         return "colour standards";
     CSpecEngine::SeedDemoProfile();
     SetDeviceSleep([](int) {});
