@@ -1,0 +1,40 @@
+// The frame commands of the lamp calibrations: the self-absorption
+// coefficient (written to "Cal\selfCal.dat" whichever way the window closes),
+// and the windows the flux calibrations open through their hooks.
+#include "AppGlobals.h"
+#include "CommandTable.h"
+#include "FluxCalWindow.h"
+#include "MainFrame.h"
+#include "SelfKSetDlg.h"
+#include "SpecEngine.h"
+
+namespace {
+
+void OnSelfAbsorption(CMainFrame& frame) {
+    CSpecEngine& e = g_SpecEngine;
+    CSelfKSetDlg dlg(e, &frame);
+    dlg.m_iMethod = e.m_SelfCorrect.m_iMode;
+    dlg.m_fSelfK = e.m_fModeFluxK2;
+    dlg.exec();
+    e.m_SelfCorrect.m_iMode = dlg.m_iMethod;
+    e.m_fModeFluxK2 = dlg.m_fSelfK;
+    e.m_SelfCorrect.Save(AppFile("Cal\\selfCal.dat"));
+}
+
+const CommandRegistration kCommands({
+    {.id = 32836, .handler = OnSelfAbsorption},
+});
+
+const bool kHooksInstalled = [] {
+    // The flux calibrations pass their coefficient in and take it back; the
+    // method starts at none there.
+    calib::FluxWindows().selfKSet = [](QWidget* parent, float selfK) {
+        CSelfKSetDlg dlg(g_SpecEngine, parent);
+        dlg.m_fSelfK = selfK;
+        dlg.exec();
+        return dlg.m_fSelfK;
+    };
+    return true;
+}();
+
+}  // namespace
