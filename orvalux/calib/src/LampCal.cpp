@@ -36,6 +36,9 @@ const KP kPLKeys[] = {
     {"Flux", &PLFluxSettings::m_fFlux, "%f"},
 };
 
+using KH = platform::ProfileKey<PhoCalSettings>;
+const KH kPhoKeys[] = {{"STA", &PhoCalSettings::m_strSta}};
+
 std::string Now(const char* format) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -226,6 +229,13 @@ LampShot MeasurePhosphor(CSpecEngine& e, float lastTime) {
         return s;
     }
     return Computed(e, s);
+}
+
+void PhoCalSettings::Load(const platform::Profile& p) {
+    platform::LoadKeys<PhoCalSettings>(p, "PHO CAL", kPhoKeys, *this, PhoCalSettings{});
+}
+bool PhoCalSettings::Save(platform::Profile& p) const {
+    return platform::SaveKeys<PhoCalSettings>(p, "PHO CAL", kPhoKeys, *this);
 }
 
 float PhosphorFactor(float entered, float measured) {

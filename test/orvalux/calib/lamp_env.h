@@ -40,9 +40,14 @@ protected:
         env.eng = std::move(e);
         // A flat eye response is enough for ratios of photometric values.
         std::fill(std::begin(g_ColorStandard.m_fYbar1), std::end(g_ColorStandard.m_fYbar1), 1.0f);
-        const std::string cal = platform::ResolvePath(lamp->SpectralCalPath());
-        std::filesystem::copy_file(m_dir + "cal/Li_Stad_FULL2.cal", cal,
-                                   std::filesystem::copy_options::overwrite_existing);
+        const int bin = lamp->m_iBin;
+        const std::string shipped = m_dir + "cal/Li_Stad_FULL2.cal";
+        for (lamp->m_iBin = 0; lamp->m_iBin < 4; ++lamp->m_iBin) {
+            const std::string path = platform::ResolvePath(lamp->SpectralCalPath());
+            if (path != shipped)
+                std::filesystem::copy_file(shipped, path, std::filesystem::copy_options::overwrite_existing);
+        }
+        lamp->m_iBin = bin;
         ASSERT_EQ(lamp->LoadSpectralCal(), 1);
     }
     void TearDown() override {
@@ -59,10 +64,18 @@ protected:
     float Reference() {
         float peak = 0;
         lamp->gain = 1;
+        lamp->LoadSpectralCal();
         lamp->Measure(10, 1, 0, &peak, 0, 2, 1);
         CSpecData d;
         lamp->CalcSpectrum(1, &d, 0);
         return d.m_fPhSpec;
+    }
+
+    // The demo lamp's photometric value becomes `ph` (through the eye
+    // response, so the counts stay inside the full scale).
+    void LampReads(float ph) {
+        const float scale = ph / Reference();
+        for (float& y : g_ColorStandard.m_fYbar1) y *= scale;
     }
 
     LampEngine* lamp = nullptr;

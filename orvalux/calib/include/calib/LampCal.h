@@ -127,6 +127,13 @@ bool PhosphorRange(int bin);
 // `lastTime`, the overflow check, the calibrated spectrum.
 LampShot MeasurePhosphor(CSpecEngine& e, float lastTime);
 
+// Section "PHO CAL": the reference value as the operator typed it.
+struct PhoCalSettings {
+    std::string m_strSta = "1000";
+    void Load(const platform::Profile& p);
+    bool Save(platform::Profile& p) const;
+};
+
 // The phosphor factor: entered value over the spectral photometric value, or
 // 1.0 when that value is 0 or below.
 float PhosphorFactor(float entered, float measured);

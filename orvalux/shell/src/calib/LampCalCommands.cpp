@@ -1,10 +1,11 @@
 // The frame commands of the lamp calibrations: the self-absorption
 // coefficient (written to "Cal\selfCal.dat" whichever way the window closes),
-// and the windows the flux calibrations open through their hooks.
+// the phosphor calibration, and the windows the flux calibrations open through their hooks.
 #include "AppGlobals.h"
 #include "CommandTable.h"
 #include "FluxCalWindow.h"
 #include "MainFrame.h"
+#include "PhoCalDlg.h"
 #include "SelfKSetDlg.h"
 #include "SpecEngine.h"
 
@@ -21,8 +22,14 @@ void OnSelfAbsorption(CMainFrame& frame) {
     e.m_SelfCorrect.Save(AppFile("Cal\\selfCal.dat"));
 }
 
+void OnPhosphorCalibration(CMainFrame& frame) {
+    CPhoCalDlg dlg(g_SpecEngine, &frame);
+    dlg.exec();
+}
+
 const CommandRegistration kCommands({
     {.id = 32836, .handler = OnSelfAbsorption},
+    {.id = 32813, .handler = OnPhosphorCalibration},
 });
 
 const bool kHooksInstalled = [] {
