@@ -8,6 +8,7 @@
 #include <atomic>
 #include <filesystem>
 
+#include "AppGlobals.h"
 #include "ColorStandard.h"
 #include "pages_fixture.h"
 #include "platform/path.h"
@@ -17,8 +18,10 @@ public:
     std::atomic<float> gain{1.0f};
     std::atomic<int> darks{0};
     std::atomic<bool> fail{false};
+    std::atomic<int> useSeen{-1};  // the flux-lamp factor's use flag during the last measurement
 
     int Measure(float time, int average, int trigger, float* peak, int darkFirst, int shape, int multiFilter) override {
+        useSeen = g_bUseFluxLampSelfCal;
         if (fail) return 0;
         darks += darkFirst;
         if (!CSpecEngine::Measure(time, average, trigger, peak, 0, shape, multiFilter)) return 0;

@@ -4,6 +4,7 @@
 #include "AppGlobals.h"
 #include "CommandTable.h"
 #include "FluxCalWindow.h"
+#include "FluxLampSelfCalDlg.h"
 #include "MainFrame.h"
 #include "PhoCalDlg.h"
 #include "SelfKSetDlg.h"
@@ -40,6 +41,10 @@ const bool kHooksInstalled = [] {
         dlg.m_fSelfK = selfK;
         dlg.exec();
         return dlg.m_fSelfK;
+    };
+    calib::FluxWindows().lampSelfCal = [](QWidget* parent) {
+        CFluxLampSelfCalDlg dlg(g_SpecEngine, parent);
+        dlg.exec();
     };
     return true;
 }();
