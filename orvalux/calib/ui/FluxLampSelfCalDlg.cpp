@@ -42,12 +42,7 @@ CFluxLampSelfCalDlg::CFluxLampSelfCalDlg(CSpecEngine& engine, QWidget* parent)
     setWindowTitle(calib::Text("光通灯定标", "Flux Lamp Calibration"));
     auto* grid = new QGridLayout(this);
     calib::BuildControls(this, grid, kControls);
-    auto* ok = new QPushButton(calib::Text("定标", "Calibrate"), this);  // hidden default: Enter presses nothing
-    ok->setObjectName(QStringLiteral("1"));
-    ok->setDefault(true);
-    ok->setEnabled(false);
-    ok->hide();
-    for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
+    calib::HideDefaultButton(this, calib::Text("定标", "Calibrate"), false);  // Enter presses nothing
     connect(Find<QPushButton>(this, "3"), &QPushButton::clicked, this, &CFluxLampSelfCalDlg::OnCalibrate);
     connect(Find<QPushButton>(this, "1257"), &QPushButton::clicked, this, &CFluxLampSelfCalDlg::OnSaveCal);
     connect(Find<QPushButton>(this, "2"), &QPushButton::clicked, this, &CFluxLampSelfCalDlg::reject);

@@ -1,6 +1,7 @@
 #include "LampJob.h"
 
 #include <QApplication>
+#include <QPushButton>
 
 #include <memory>
 
@@ -8,6 +9,15 @@
 #include "ui/UiThread.h"
 
 namespace calib {
+
+void HideDefaultButton(QWidget* owner, const QString& text, bool enabled) {
+    auto* ok = new QPushButton(text, owner);
+    ok->setObjectName(QStringLiteral("1"));
+    ok->setDefault(true);
+    ok->setEnabled(enabled);
+    ok->hide();
+    for (QPushButton* b : owner->findChildren<QPushButton*>()) b->setAutoDefault(false);
+}
 
 CLampJob::CLampJob(QWidget* owner, std::vector<const char*> commands)
     : m_owner(owner), m_commands(std::move(commands)) {

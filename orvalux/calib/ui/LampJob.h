@@ -13,6 +13,11 @@
 
 namespace calib {
 
+// The framework's OK of a calibration window, object name "1": hidden and
+// default, so Enter presses nothing; every other button loses its
+// auto-default. Call it after the window's buttons are built.
+void HideDefaultButton(QWidget* owner, const QString& text, bool enabled);
+
 class CLampJob {
 public:
     // `commands`: ids of the owner's controls that wait while a body runs.

@@ -65,11 +65,7 @@ CPLFluxCalDlg::CPLFluxCalDlg(CSpecEngine& engine, CPLFluxCalList& list, int use,
     setWindowTitle(calib::Text("光通量修正", "Flux Correction"));
     auto* grid = new QGridLayout(this);
     calib::BuildControls(this, grid, kControls);
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);  // hidden default: Enter presses nothing
-    ok->setObjectName(QStringLiteral("1"));
-    ok->setDefault(true);
-    ok->hide();
-    for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
+    calib::HideDefaultButton(this, QStringLiteral("OK"), true);  // Enter presses nothing
     for (QLabel* l : findChildren<QLabel*>()) l->setMinimumWidth(l->sizeHint().width());
     m_pChart = Find<CChartStatic>(this, "1089");
     m_pChart->setMinimumSize(360, 240);

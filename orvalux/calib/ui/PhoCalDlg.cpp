@@ -41,11 +41,7 @@ CPhoCalDlg::CPhoCalDlg(CSpecEngine& engine, QWidget* parent)
     setWindowTitle(calib::Text("荧光粉相对亮度定标", "Phosphor Brightness Calibration"));
     auto* grid = new QGridLayout(this);
     calib::BuildControls(this, grid, kControls);
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);  // hidden default: Enter presses nothing
-    ok->setObjectName(QStringLiteral("1"));
-    ok->setDefault(true);
-    ok->hide();
-    for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
+    calib::HideDefaultButton(this, QStringLiteral("OK"), true);  // Enter presses nothing
     connect(Find<QPushButton>(this, "3"), &QPushButton::clicked, this, &CPhoCalDlg::OnCalibrate);
     connect(Find<QPushButton>(this, "1039"), &QPushButton::clicked, this, &CPhoCalDlg::OnCheck);
     connect(Find<QPushButton>(this, "1098"), &QPushButton::clicked, this, &CPhoCalDlg::OnSave);
