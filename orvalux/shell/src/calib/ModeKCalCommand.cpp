@@ -1,0 +1,19 @@
+// The mode-coefficient calibration command, present in service mode.
+#include "AppGlobals.h"
+#include "CommandTable.h"
+#include "MainFrame.h"
+#include "ModeKCalDlg.h"
+#include "SpecEngine.h"
+
+namespace {
+
+void OnModeKCal(CMainFrame& frame) {
+    CModeKCalDlg dlg(g_SpecEngine, &frame);
+    dlg.exec();
+}
+
+const CommandRegistration kCommands({
+    {.id = 32809, .handler = OnModeKCal, .present = [](CMainFrame&) { return g_bDebug != 0; }},
+});
+
+}  // namespace
