@@ -10,6 +10,7 @@ PKGS=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev
   libtiff-dev libjpeg-dev libgif-dev
+  libsane-dev libsane1
   libgl-dev libxkbcommon-dev
   libusb-1.0-0-dev libsqlite3-dev libssl-dev fonts-noto-cjk fonts-dejavu-core
   locales

@@ -16,46 +16,6 @@
 #include "ui/DialogSupport.h"
 
 namespace talvex {
-namespace {
-
-void Refuse(QLineEdit* edit, const QString& zh, const QString& en) {
-    platform::ShowMessage2(g_bEnglish, zh.toStdString(), en.toStdString(), platform::MsgButtons::Ok,
-                           platform::MsgIcon::Warning);
-    edit->setFocus();
-    edit->selectAll();
-}
-
-// A whole number from the field within [min, max]; otherwise the standard
-// message at that field and false.
-bool TakeInt(QLineEdit* edit, int min, int max, int* out) {
-    bool ok = false;
-    const int v = edit->text().trimmed().toInt(&ok);
-    if (!ok) {
-        Refuse(edit, "请输入一个整数。", "Please enter an integer.");
-        return false;
-    }
-    if (v < min || v > max) {
-        if (max == INT_MAX)
-            Refuse(edit, QStringLiteral("请输入一个不小于 %1 的整数。").arg(min),
-                   QStringLiteral("Please enter an integer of %1 or more.").arg(min));
-        else
-            Refuse(edit, QStringLiteral("请输入一个介于 %1 和 %2 之间的整数。").arg(min).arg(max),
-                   QStringLiteral("Please enter an integer between %1 and %2.").arg(min).arg(max));
-        return false;
-    }
-    *out = v;
-    return true;
-}
-
-QLineEdit* NumberEdit(QWidget* parent, const char* id) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(id);
-    e->setFixedWidth(70);
-    e->setAlignment(Qt::AlignRight);
-    return e;
-}
-
-}  // namespace
 
 CJudgeBasisDlg::CJudgeBasisDlg(const JudgeBasis& basis, platform::Profile* profile, QWidget* parent)
     : QDialog(parent), m_basis(basis), m_pProfile(profile) {

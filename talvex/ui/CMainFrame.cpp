@@ -24,6 +24,7 @@
 #include "platform/message.h"
 #include "platform/profile.h"
 #include "talvex/LanguageFile.h"
+#include "talvex/TalvexEngine.h"
 
 namespace talvex {
 namespace {
@@ -117,6 +118,8 @@ CMainFrame::CMainFrame(platform::Profile& profile, QWidget* parent) : QMainWindo
     BuildToolBar();
     BuildStatusBar();
     BuildMenus();
+    // The spectral engine's stray-light correction, as the option file sets it.
+    g_SpecEngine.SetUpStrayLight();
     UpdateTitle();
 }
 

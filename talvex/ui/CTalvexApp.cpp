@@ -2,6 +2,7 @@
 
 #include "CLMView.h"
 #include "CMainFrame.h"
+#include "Serial.h"
 #include "platform/message.h"
 #include "platform/profile.h"
 #include "platform/langfile.h"
@@ -28,6 +29,8 @@ bool CTalvexApp::InitInstance(const QStringList& args, bool showSplash) {
     g_bEnglish = StartLanguage(ReadLanguageFile(), platform::SystemLanguageIsChinese());
     orva::BindUiLanguage(&g_bEnglish);  // the shared controls speak it too
     m_pProfile = std::make_unique<platform::Profile>(platform::Profile::ForRegistry(kProfileKey, kAppTitle));
+    // "COMn" of the instruments resolves through the section "Ports" of Talvex's profile.
+    Serial::SetPortsProfile(m_pProfile->Path());
 
     m_pFrame = std::make_unique<CMainFrame>(*m_pProfile);
     m_pFrame->resize(1100, 760);

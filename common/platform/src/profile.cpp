@@ -181,6 +181,22 @@ bool Profile::WriteFloat(const std::string& section, const std::string& key, dou
     return Set(section, key, FormatC(fmt ? fmt : "%g", value));
 }
 
+std::vector<std::string> Profile::SectionNames() const {
+    std::vector<std::string> names;
+    for (const Section& s : m_sections) names.push_back(s.name);
+    return names;
+}
+
+bool Profile::DeleteSection(const std::string& section) {
+    if (!Reload()) {
+        struct stat st;
+        return ::stat(m_path.c_str(), &st) != 0;  // no file: nothing to remove
+    }
+    const size_t before = m_sections.size();
+    std::erase_if(m_sections, [&](const Section& s) { return SameIgnoringCase(s.name, section); });
+    return m_sections.size() == before || Save();
+}
+
 bool Profile::Save() const {
     std::string text;
     for (const Section& s : m_sections) {

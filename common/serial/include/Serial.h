@@ -26,6 +26,9 @@
 //                          fails while the last open was refused
 //   Serial::ConsoleForm()  RTS high at open, 10 ms pause after an address handshake,
 //                          no progress display (the source control panel's links)
+//   Serial::TalvexForm()   RTS as it was, 10 ms pause after the handshake, no
+//                          progress reports, every write in one go (a write that
+//                          does not take every byte fails)
 #include <cstdint>
 #include <string>
 
@@ -53,6 +56,7 @@ struct SerialOptions {
     bool comNamesOnly = false;      // refuse names that do not begin "COM"
     bool failWhileRefused = false;  // after a refused Open, every operation fails until the next open
     bool progress = true;           // Input reports to the attached progress display
+    bool blockWrites = false;       // Output writes the whole block at once instead of byte by byte
     // Test hook: scales the interval and constant of every read time-out set on
     // the port (1.0 is the instruments' timing), so simulator tests of time-outs
     // run in milliseconds.
@@ -79,6 +83,7 @@ public:
     static SerialOptions SupplyForm();
     static SerialOptions DriverForm();
     static SerialOptions ConsoleForm();
+    static SerialOptions TalvexForm();
 
     explicit Serial(const SerialOptions& options = FullForm());
     virtual ~Serial();
@@ -117,6 +122,11 @@ public:
     int SetAd(SerialHandle& h, const std::string& address);
     // The head library's form: shorter time-outs, parity none afterwards, 20 ms pause.
     int SendAddress(SerialHandle& h, uint8_t address, int timeoutMs = 1500);
+    // SetAd that leaves the port without parity after the answer.
+    int SetAdNoParity(SerialHandle& h, const std::string& address);
+    // Addressing on an RS-485 line that does not answer: the address byte under
+    // mark parity, the form's pause, then space parity. 1 on an open port.
+    int SendAd(SerialHandle& h, const std::string& address);
 
     // Modem control lines.
     int SetDTR(SerialHandle& h, bool on);
@@ -126,6 +136,19 @@ public:
     static float ASCIItof(const char* chars, int count, std::string& text);
     // Copies the text into `bytes` (at most `capacity` of them); `count` is the number copied.
     void sStringTo(const std::string& text, uint8_t* bytes, int capacity, int& count) const;
+
+    // Number formats and the check of the photometer heads' frames.
+    // The meter float: b[0] the exponent byte (the IEEE exponent plus one, 0 for
+    // 0), b[3] bit 7 the sign, b[3] bits 0-6, b[2] and b[1] the mantissa from
+    // high to low (0x80 0 0 0 is 1.0, 0x81 0 0 0x80 is -2.0).
+    static float btof196(const uint8_t b[4]);
+    // An IEEE single, most significant byte first (0x3F 0x80 0 0 is 1.0).
+    static float Tof(const uint8_t b[4]);
+    // The heads' CRC-16: the CRC-16/MODBUS value C (polynomial 0x8005
+    // reflected, start 0xFFFF) with its two bytes exchanged; its low byte goes
+    // first on the wire, so a frame carries C's high byte first (01 03 00 00
+    // 00 01: C 0x0A84, result 0x840A, sent 0x0A 0x84). 0xFFFF for no bytes.
+    static uint16_t Crc16(const uint8_t* data, int count);
 
     void SetProgress(SerialProgress* progress) { m_pProgress = progress; }
     void SetTimeScale(double scale) { m_options.timeScale = scale > 0 ? scale : 1.0; }

@@ -2,6 +2,7 @@
 
 #include "platform/profile.h"
 
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <clocale>
@@ -203,6 +204,14 @@ SerialOptions Serial::ConsoleForm() {
     return o;
 }
 
+SerialOptions Serial::TalvexForm() {
+    SerialOptions o;
+    o.rts = SerialOptions::Rts::AsRead;
+    o.progress = false;
+    o.blockWrites = true;
+    return o;
+}
+
 Serial::Serial(const SerialOptions& options) : m_options(options) {}
 Serial::~Serial() = default;
 
@@ -335,6 +344,7 @@ int Serial::SetReadTime(SerialHandle& h, int interval, int multiplier, int const
 }
 
 int Serial::Output(SerialHandle& h, const uint8_t* data, int count) {
+    if (m_options.blockWrites) return OutputBlock(h, data, count);
     if (count <= 0) return 1;
     if (!Usable(h) || !data) return 0;
     for (int i = 0; i < count; ++i)
@@ -431,6 +441,57 @@ int Serial::SetAd(SerialHandle& h, const std::string& address) {
 
 int Serial::SendAddress(SerialHandle& h, uint8_t address, int timeoutMs) {
     return Address(h, address, {timeoutMs, kParityNone, 20, false});
+}
+
+int Serial::SetAdNoParity(SerialHandle& h, const std::string& address) {
+    return Address(h, AddressByte(address), {2500, kParityNone, m_options.addressPauseMs, false});
+}
+
+int Serial::SendAd(SerialHandle& h, const std::string& address) {
+    if (!Usable(h)) return 0;
+    const uint8_t b = AddressByte(address);
+    SetDCBParity(h, kParityMark);
+    Output(h, &b, 1);
+    SleepMs(m_options.addressPauseMs);
+    SetDCBParity(h, kParitySpace);
+    return 1;
+}
+
+float Serial::btof196(const uint8_t b[4]) {
+    const uint32_t exponent = b[0] == 0 ? 0u : uint32_t(b[0]) - 1u;
+    const uint32_t sign = (b[3] & 0x80u) ? 1u : 0u;
+    const uint32_t mantissa = (uint32_t(b[3] & 0x7Fu) << 16) | (uint32_t(b[2]) << 8) | b[1];
+    const uint32_t bits = (sign << 31) | (exponent << 23) | mantissa;
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+float Serial::Tof(const uint8_t b[4]) {
+    const uint32_t bits = (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | b[3];
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+namespace {
+// The byte table of the reflected polynomial 0xA001.
+constexpr std::array<uint16_t, 256> CrcTable() {
+    std::array<uint16_t, 256> t{};
+    for (unsigned i = 0; i < 256; ++i) {
+        uint16_t c = static_cast<uint16_t>(i);
+        for (int k = 0; k < 8; ++k) c = (c & 1) ? static_cast<uint16_t>((c >> 1) ^ 0xA001) : static_cast<uint16_t>(c >> 1);
+        t[i] = c;
+    }
+    return t;
+}
+constexpr std::array<uint16_t, 256> kCrcTable = CrcTable();
+}  // namespace
+
+uint16_t Serial::Crc16(const uint8_t* data, int count) {
+    uint16_t c = 0xFFFF;
+    for (int i = 0; i < count; ++i) c = static_cast<uint16_t>((c >> 8) ^ kCrcTable[(c ^ data[i]) & 0xFF]);
+    return static_cast<uint16_t>((c << 8) | (c >> 8));
 }
 
 int Serial::SetDTR(SerialHandle& h, bool on) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Serial.h"
 #include "plk.h"
 
 namespace {
@@ -11,12 +12,6 @@ uint32_t FloatBits(float f) {
     uint32_t u;
     std::memcpy(&u, &f, sizeof u);
     return u;
-}
-
-float BitsFloat(uint32_t u) {
-    float f;
-    std::memcpy(&f, &u, sizeof f);
-    return f;
 }
 
 // printf("%.*f") under the C locale whatever the process locale is: the meters
@@ -32,12 +27,7 @@ std::string Fixed(double value, int decimals) {
 
 extern "C" {
 
-float plk_btof196(unsigned char* b) {
-    uint32_t exponent = b[0] == 0 ? 0u : uint32_t(b[0]) - 1u;
-    uint32_t sign = (b[3] & 0x80u) ? 1u : 0u;
-    uint32_t mantissa = (uint32_t(b[3] & 0x7Fu) << 16) | (uint32_t(b[2]) << 8) | b[1];
-    return BitsFloat((sign << 31) | (exponent << 23) | mantissa);
-}
+float plk_btof196(unsigned char* b) { return Serial::btof196(b); }
 
 void plk_fToB4(float* value, unsigned char* b0, unsigned char* b1, unsigned char* b2, unsigned char* b3) {
     uint32_t u = FloatBits(*value);
@@ -57,9 +47,7 @@ float plk_btof(unsigned char* b) {
     return (b[0] & 0x80) ? -v : v;
 }
 
-float plk_Tof(unsigned char* b) {
-    return BitsFloat((uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | b[3]);
-}
+float plk_Tof(unsigned char* b) { return Serial::Tof(b); }
 
 int plk_bintoint(unsigned char* b) {
     if ((b[1] & 0x80) == 0) return b[1] * 256 + b[0];

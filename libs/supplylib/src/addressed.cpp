@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bt2401/Bt2401.h"
 #include "platform/message.h"
 #include "supply_internal.h"
 
@@ -41,20 +42,8 @@ bool ReadAddressedBlock(const MeterType& t, const std::string& portName, const O
 }
 
 bool ReadBT2401(const std::string& portName, float v[7]) {
-    Port port;
-    if (!port.Open(portName, 2400)) return false;
-    port.Timeouts(5000, 2, 5000);
-    uint8_t ack = 0, r[38];
-    if (!port.WriteByte('G') || !port.Read(&ack, 1) || ack != 0xB8 || !port.Read(r, 38)) return false;
-    port.Close();
-    v[4] = Text(r, 0, 3);
-    v[0] = Text(r, 7, 9);
-    v[1] = Text(r, 11, 14);
-    v[2] = Text(r, 16, 20);
-    v[3] = Text(r, 23, 27);
-    v[6] = Text(r, 29, 32);
-    v[5] = Text(r, 33, 37);
-    return true;
+    Serial serial = MakeSerial();
+    return bt2401::Read(serial, portName, v) == bt2401::Status::Ok;
 }
 
 bool ReadMeterPanel(const MeterType& t, const std::string& portName, const Out& out) {

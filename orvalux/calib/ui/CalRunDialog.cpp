@@ -21,8 +21,7 @@
 using calib::Find;
 using calib::Text;
 
-CCalRunDialog::CCalRunDialog(CSpecEngine& engine, SystemSetupRunner systemSetup, QWidget* parent)
-    : QDialog(parent), m_engine(engine), m_systemSetup(std::move(systemSetup)) {
+CCalRunDialog::CCalRunDialog(CSpecEngine& engine, QWidget* parent) : QDialog(parent), m_engine(engine) {
     orva::PrepareUiThread();
     m_View.m_bShowCur = 0;
     m_View.m_iDrawType = 0;
@@ -222,10 +221,10 @@ bool CCalRunDialog::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void CCalRunDialog::RunSystemSetup() {
-    if (m_bRunning || !m_systemSetup) return;
+    if (m_bRunning) return;
     calib::WaitCursor wait;
     m_engine.m_bSetupFromService = 1;
-    m_systemSetup(this);
+    m_engine.ShowSystemSetup();
     m_engine.m_bSetupFromService = 0;
 }
 

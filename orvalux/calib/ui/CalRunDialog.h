@@ -19,7 +19,6 @@
 #include <string>
 
 #include "PageForm.h"
-#include "ServiceSheet.h"
 #include "SpecData.h"
 #include "SpectrumChart.h"
 #include "calib/CalRun.h"
@@ -44,7 +43,7 @@ public:
     void reject() override;
 
 protected:
-    CCalRunDialog(CSpecEngine& engine, SystemSetupRunner systemSetup, QWidget* parent);
+    CCalRunDialog(CSpecEngine& engine, QWidget* parent);
 
     // Builds the controls and the hidden default OK ("1"); finds the shared
     // displays among them.
@@ -115,7 +114,6 @@ private:
     void RunProgress(int position) override;
     void RunHighLowGain(int on) override;
 
-    SystemSetupRunner m_systemSetup;
     QGridLayout* m_pGrid = nullptr;
     calib::CCalibWorker m_worker;
     bool m_bRunning = false;

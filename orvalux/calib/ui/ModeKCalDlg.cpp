@@ -31,7 +31,7 @@ const calib::CtlSpec kControls[] = {
 
 }  // namespace
 
-CModeKCalDlg::CModeKCalDlg(CSpecEngine& engine, QWidget* parent) : CCalRunDialog(engine, {}, parent) {
+CModeKCalDlg::CModeKCalDlg(CSpecEngine& engine, QWidget* parent) : CCalRunDialog(engine, parent) {
     setObjectName(QStringLiteral("CModeKCalDlg"));
     setWindowTitle(Text("模式系数定标", "Mode Coefficient Calibration"));
     BuildForm(kControls);

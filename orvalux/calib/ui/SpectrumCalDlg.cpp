@@ -88,8 +88,7 @@ const char* const kTypeLabels[5][2] = {
 
 }  // namespace
 
-CSpectrumCalDlg::CSpectrumCalDlg(CSpecEngine& engine, SystemSetupRunner systemSetup, QWidget* parent)
-    : CCalRunDialog(engine, std::move(systemSetup), parent) {
+CSpectrumCalDlg::CSpectrumCalDlg(CSpecEngine& engine, QWidget* parent) : CCalRunDialog(engine, parent) {
     setObjectName(QStringLiteral("CSpectrumCalDlg"));
     m_s.Load(OpenAppProfile());
     Build();

@@ -20,7 +20,7 @@ class CSpectrumCalDlg : public CCalRunDialog {
 public:
     static constexpr int kRecords = 20;
 
-    CSpectrumCalDlg(CSpecEngine& engine, SystemSetupRunner systemSetup = {}, QWidget* parent = nullptr);
+    explicit CSpectrumCalDlg(CSpecEngine& engine, QWidget* parent = nullptr);
 
     const calib::SpectrumCalSettings& Settings() const { return m_s; }
     const CSpecData& Record(int step) const { return m_Data[size_t(step)]; }

@@ -47,8 +47,7 @@ const char* const kIdleOnly[] = {"1001", "1184", "1193", "1068", "3", "2", "1132
 
 }  // namespace
 
-CUVSpectrumCalDlg::CUVSpectrumCalDlg(CSpecEngine& engine, SystemSetupRunner systemSetup, QWidget* parent)
-    : CCalRunDialog(engine, std::move(systemSetup), parent) {
+CUVSpectrumCalDlg::CUVSpectrumCalDlg(CSpecEngine& engine, QWidget* parent) : CCalRunDialog(engine, parent) {
     setObjectName(QStringLiteral("CUVSpectrumCalDlg"));
     m_s.Load(OpenAppProfile());
     Build();

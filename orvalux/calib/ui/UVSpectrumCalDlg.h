@@ -14,7 +14,7 @@ class CUVSpectrumCalDlg : public CCalRunDialog {
 public:
     static constexpr int kRecords = 20;
 
-    CUVSpectrumCalDlg(CSpecEngine& engine, SystemSetupRunner systemSetup = {}, QWidget* parent = nullptr);
+    explicit CUVSpectrumCalDlg(CSpecEngine& engine, QWidget* parent = nullptr);
 
     const calib::UVCalSettings& Settings() const { return m_s; }
     const CSpecData& Record(int step) const { return m_Data[size_t(step)]; }

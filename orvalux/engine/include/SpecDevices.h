@@ -165,8 +165,15 @@ public:
     // byte 7 the code of the baud rate. 1/0.
     int ReadSNRecord(char record[8]);
 
+    // The sensitivity index of the head for a BIN MODE and BIN, -1 for a BIN
+    // the head does not have.
+    static int SensitivityIndex(int binMode, int bin);
+
     int m_bHomedFilter = 0;
     int m_nPixNum = 1024;
+    // The wait after a move without homing before the common 200 ms (Talvex's
+    // head has none).
+    int m_iMovePauseMs = 1000;
     // The port of the serial photometer probe.
     std::string m_strProbeCom = "COM1";
 

@@ -66,13 +66,20 @@ public:
     CSpecEngine& operator=(const CSpecEngine&) = delete;
 
     // ---- cal\set.dat and the profile -------------------------------------
-    int ReadSetDat(const std::string& path);   // 1 opened, 0 missing (nothing changes)
+    // 1 opened, 0 missing (nothing changes). deviceLinesOnly: the lines up to
+    // BAUDRATE only, and the record range g_fWL1..g_fWL2 left as it is (the
+    // form Talvex's engine reads).
+    int ReadSetDat(const std::string& path, bool deviceLinesOnly = false);
     int WriteSetDat(const std::string& path);  // 1 written, 0 not
     void ReadSettings();                       // "Vesmar SETUP" and "Trig Setup"
     void WriteSettings();
     // Creates the program's profile with demonstration mode on when the user has
     // none yet; an existing profile is never touched. True when one was created.
     static bool SeedDemoProfile();
+    // The System Setup sheet (SystemSetup.h): 1 while a service, calibration or
+    // curve dialog opens it, which then offers only the fast and precise modes.
+    void ShowSystemSetup();
+    int m_bSetupFromService = 0;
 
     // ---- photometric and auxiliary files ----------------------------------
     int ReadGainCal(const std::string& path);
@@ -122,6 +129,7 @@ public:
     // The ultraviolet response file of a range: "Cal\Li_Stad_FULL_U.cal" for
     // source kind 0, "Cal\Ph_..." otherwise.
     static std::string UVCalFileName(int bin, int lamp);
+    std::string UVCalPath() const;        // the ultraviolet file of the current selection
     int WriteStdLampFile(const std::string& path);
     int ReadStdLampFile(const std::string& path);
     int WriteUVCal(const std::string& path);
@@ -182,8 +190,6 @@ public:
     float m_fModeFluxK2 = 1.0f;
     int m_bPhProbe = 0;
     int m_bDarkNoFilter = 0;
-    // 1 while a service or calibration window runs the System Setup sheet.
-    int m_bSetupFromService = 0;
 
     // ================= device state =========================================
     std::string m_strSpecCom = "COM1";
@@ -288,19 +294,28 @@ public:
     CSpecDevice* Spectrometer();
     // The head whose wheel, photometer, probe, temperature sensor and cooler
     // the engine uses: m_Head, or the demo device in demo mode.
-    COrvaHead& Head();
+    // Virtual, so that a variant of the engine (Talvex's) drives its own head
+    // and its own raw measurement under the shared steps.
+    virtual COrvaHead& Head();
     int OpenSpectrometer();
     int SampleDevice(float time, int average, int trigger, int* saturated, int multiFilter);
     int SamplePhRange(int range, float* value);
-    int SamplePhAutoRange(float* ad, float* value);
+    // fixedRange 0..3 reads once at that range instead of searching.
+    int SamplePhAutoRange(float* ad, float* value, int fixedRange = -1);
     int TestTemperature(int sensorType, int count, float* temperature, int* ad);
     int SetCooler(int on);
-    int AutoIntTime(float* time, int maxTime, int unused, float start);
+    // shortestHighMs: the time at the highest sensitivity (BIN 0) below which a
+    // signal that is still too strong fails the search.
+    int AutoIntTime(float* time, int maxTime, int unused, float start, float shortestHighMs = 5.0f);
     int SampleDark(float time, int average);
-    int Measure(float time, int average, int trigger, float* peak, int darkFirst, int shape, int multiFilter);
+    virtual int Measure(float time, int average, int trigger, float* peak, int darkFirst, int shape, int multiFilter);
     int IsOverflow(int unused);
     int ReadDarkDat();
     int WriteDarkDat();
+    int WriteDataDat();  // the raw spectrum into "data.dat", one "%4d %.3f" row a pixel
+    // The peak of the raw spectrum just sampled with this time: peak pixel,
+    // peak count, integration time and low-signal flag (peak 100 or less).
+    float TakePeak(float time);
     void CalcSpectrum(int calibrate, CSpecData* result, int unused);
     int CorrectXY(CSpecData* result);
     int ApplyHueTrim(CSpecData* result);

@@ -81,7 +81,9 @@ inline constexpr int kK2420MaxReply = keithley::kMaxReply;
 // sink. The dialog owns one of these; the wait box's worker runs SetUI.
 class CZJPanel {
 public:
-    CZJPanel();  // reads nothing; see LoadSettings and ReadRange
+    // Reads nothing; see LoadSettings and ReadRange. The port form is the
+    // program's own (Orvalux's full form, Talvex's form).
+    explicit CZJPanel(const SerialOptions& form = Serial::FullForm());
 
     // Profile section "ZJ" of the given profile; the ranges from "range.dat" in
     // m_strAppDir (a missing file shows its message and keeps the ranges).

@@ -83,7 +83,7 @@ void BeepFor(int ms) {
     } while (b->TickCount() <= end);
 }
 
-int CSpecEngine::AutoIntTime(float* time, int maxTime, int unused, float start) {
+int CSpecEngine::AutoIntTime(float* time, int maxTime, int unused, float start, float shortestHighMs) {
     (void)unused;
     if (g_bDemo) {
         *time = 10;
@@ -118,7 +118,7 @@ int CSpecEngine::AutoIntTime(float* time, int maxTime, int unused, float start) 
 
         if (Ip > target) {
             const bool atMinBinned = m_iBin != 0 && T < m_fIntTimeMin;
-            const bool atMinHigh = m_iBin == 0 && T <= 5.0f;
+            const bool atMinHigh = m_iBin == 0 && T <= shortestHighMs;
             if (atMinHigh) g_bOverAtMinTime = 1;
             // A time that has shrunk to nothing cannot be reduced either.
             if (atMinBinned || atMinHigh || T < 1e-3f) {
@@ -202,18 +202,16 @@ int CSpecEngine::Measure(float time, int average, int trigger, float* peak, int 
     if (darkFirst) SampleDark(time, average);
     const int r = SampleDevice(time, average, trigger, &m_bOverflow, multiFilter);
     Status("");
-
-    platform::TextFileWriter out(AppFile("data.dat"));
-    if (out.IsOpen()) {
-        std::string text;
-        text.reserve(size_t(n) * 16);
-        for (int i = 0; i < n; ++i) text += platform::FormatC("%4d %.3f\n", i, m_fAD[i]);
-        out.Write(text);
-        out.Commit();
-    }
+    WriteDataDat();
     if (!r) return 0;
 
     RepairBadPixels(*this, m_fAD);
+    *peak = TakePeak(time);
+    return 1;
+}
+
+float CSpecEngine::TakePeak(float time) {
+    const int n = PixCount(m_nPixNum);
     float best = 0;
     int pix = 0;
     for (int i = 0; i < n; ++i)
@@ -223,10 +221,9 @@ int CSpecEngine::Measure(float time, int average, int trigger, float* peak, int 
         }
     g_iPeakPix = pix;
     m_fPeakCount = best;
-    *peak = best;
     m_fMeasTime = time;
     m_bLowSignal = m_fPeakCount <= 100.0f ? 1 : 0;
-    return 1;
+    return best;
 }
 
 int CSpecEngine::IsOverflow(int unused) {
@@ -254,6 +251,17 @@ int CSpecEngine::ReadDarkDat() {
     }
     std::copy(dark.begin(), dark.end(), m_fDark);
     return 1;
+}
+
+int CSpecEngine::WriteDataDat() {
+    platform::TextFileWriter out(AppFile("data.dat"));
+    if (!out.IsOpen()) return 0;
+    const int n = PixCount(m_nPixNum);
+    std::string text;
+    text.reserve(size_t(n) * 16);
+    for (int i = 0; i < n; ++i) text += platform::FormatC("%4d %.3f\n", i, m_fAD[i]);
+    out.Write(text);
+    return out.Commit() ? 1 : 0;
 }
 
 int CSpecEngine::WriteDarkDat() {

@@ -222,13 +222,18 @@ int COrvaHead::Open(int* pixels, int* fullScale) {
     return 1;
 }
 
-int COrvaHead::Sample(const SampleRequest& r, float* data, int* saturated) {
+int COrvaHead::SensitivityIndex(int binMode, int bin) {
     // A head with one sensitivity level measures at it whatever level is set.
     static const int kIndex[4][4] = {{3, -1, -1, -1}, {3, 1, -1, -1}, {3, 1, 0, -1}, {3, 2, 1, 0}};
+    if (binMode < 1 || binMode > 4) return -1;
+    if (binMode == 1) return 3;
+    if (bin < 0 || bin >= binMode) return -1;
+    return kIndex[binMode - 1][bin];
+}
+
+int COrvaHead::Sample(const SampleRequest& r, float* data, int* saturated) {
     const CSpecEngine& e = *m_pEngine;
-    if (e.m_iBinMode < 1 || e.m_iBinMode > 4) return 0;
-    if (e.m_iBinMode > 1 && (e.m_iBin < 0 || e.m_iBin >= e.m_iBinMode)) return 0;
-    const int index = e.m_iBinMode == 1 ? 3 : kIndex[e.m_iBinMode - 1][e.m_iBin];
+    const int index = SensitivityIndex(e.m_iBinMode, e.m_iBin);
     if (index < 0) return 0;
     return SampleColor(e.m_iCCDMode, e.m_iMode, index, r.time, r.average, data, r.trigger, saturated, r.multiFilter);
 }
@@ -356,7 +361,7 @@ int COrvaHead::SeleColor(int position, int home) {
             m_bHomedFilter = 0;
         }
         r = bus.SeleColor(position, 0);
-        DeviceSleep(1000);
+        if (m_iMovePauseMs > 0) DeviceSleep(m_iMovePauseMs);
     } else {
         r = bus.SeleColor(position, 1);
     }
@@ -562,7 +567,7 @@ int CSpecEngine::SamplePhRange(int range, float* value) {
     return r;
 }
 
-int CSpecEngine::SamplePhAutoRange(float* ad, float* value) {
+int CSpecEngine::SamplePhAutoRange(float* ad, float* value, int fixedRange) {
     const float k = m_fFluxK[std::clamp(m_iTestType, 0, 2)];
     float reading = 0;
     if (m_bPhProbe) {
@@ -571,27 +576,32 @@ int CSpecEngine::SamplePhAutoRange(float* ad, float* value) {
         *value = k * reading;
         return r ? 1 : 0;
     }
-    int range = std::clamp(g_iPhRange, 0, 3);
+    int range = std::clamp(fixedRange >= 0 ? fixedRange : g_iPhRange, 0, 3);
     int changes = 0;
-    for (;;) {
+    // A fixed range reads once; otherwise the range follows the reading.
+    if (fixedRange >= 0) {
         if (!SamplePhRange(range, &reading)) return 0;
-        int next;
-        if (reading > 52000.0f)
-            next = range + 1;
-        else if (reading < 4000.0f)
-            next = range - 1;
-        else
-            break;
-        if (next < 0 || next > 3) break;  // the reading at the end range stands
-        if (++changes >= kPhAutoRangeMaxSteps) {
-            // Two ranges keep sending the reading back and forth: take the less
-            // sensitive one, which is not saturated.
-            const int upper = std::max(range, next);
-            if (range != upper && !SamplePhRange(upper, &reading)) return 0;
-            range = upper;
-            break;
+    } else {
+        for (;;) {
+            if (!SamplePhRange(range, &reading)) return 0;
+            int next;
+            if (reading > 52000.0f)
+                next = range + 1;
+            else if (reading < 4000.0f)
+                next = range - 1;
+            else
+                break;
+            if (next < 0 || next > 3) break;  // the reading at the end range stands
+            if (++changes >= kPhAutoRangeMaxSteps) {
+                // Two ranges keep sending the reading back and forth: take the less
+                // sensitive one, which is not saturated.
+                const int upper = std::max(range, next);
+                if (range != upper && !SamplePhRange(upper, &reading)) return 0;
+                range = upper;
+                break;
+            }
+            range = next;
         }
-        range = next;
     }
     *ad = reading;
     float signal = reading - m_fZero[range];

@@ -51,7 +51,7 @@ CSpecEngine::CSpecEngine() {
 
 CSpecEngine::~CSpecEngine() = default;
 
-int CSpecEngine::ReadSetDat(const std::string& path) {
+int CSpecEngine::ReadSetDat(const std::string& path, bool deviceLinesOnly) {
     engine_text::Scanner in;
     if (!in.Open(platform::ResolvePath(path))) return 0;
 
@@ -71,8 +71,10 @@ int CSpecEngine::ReadSetDat(const std::string& path) {
         m_fWL1 = a;
         m_fWL2 = b;
     }
-    if (g_fWL1 < m_fWL1) g_fWL1 = m_fWL1;
-    if (g_fWL2 > m_fWL2) g_fWL2 = m_fWL2;
+    if (!deviceLinesOnly) {
+        if (g_fWL1 < m_fWL1) g_fWL1 = m_fWL1;
+        if (g_fWL2 > m_fWL2) g_fWL2 = m_fWL2;
+    }
     if (in.Scan("IntTime        :%f-%f\n", &a, &b)) {
         m_fIntTimeMin = a;
         m_fIntTimeMax = b;
@@ -83,6 +85,7 @@ int CSpecEngine::ReadSetDat(const std::string& path) {
     if (in.Scan("EDITION        :V%d\n", &i)) m_iEdition = i;
     m_iBinMode = std::min(m_iBinMode, m_iCCDMode == 64 ? 3 : 4);
     m_iBaudRate = in.Scan("BAUDRATE       :%d\n", &i) ? i : 9600;
+    if (deviceLinesOnly) return 1;
     // The name is the whole rest of its line, so blanks or an empty name never
     // shift the fields after it.
     std::string name;

@@ -77,6 +77,8 @@ std::string CSpecEngine::SpectralCalPath() const {
     return g_strAppPath + StdLampFileName(key);
 }
 
+std::string CSpecEngine::UVCalPath() const { return g_strAppPath + UVCalFileName(m_iBin, m_iLamp); }
+
 int CSpecEngine::LoadSpectralCal() {
     const std::string path = SpectralCalPath();
     const bool haveResponse = ReadStdLampFile(path) == 1;
@@ -93,7 +95,7 @@ int CSpecEngine::LoadSpectralCal() {
         }
     }
     if (m_fWL1 < 300.0f) {
-        const std::string uv = g_strAppPath + UVCalFileName(m_iBin, m_iLamp);
+        const std::string uv = UVCalPath();
         // Range 3's table was also written as "Stad_3_U.cal"; that name is read
         // when the file of its own name is missing.
         const bool read = ReadUVCal(uv) || (std::clamp(m_iBin, 0, 3) == 3 &&

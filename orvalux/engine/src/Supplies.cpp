@@ -301,7 +301,7 @@ int K2420OutputOff(const std::string& port) {
 // ---------------------------------------------------------------------------
 // The ZJ control panel
 
-CZJPanel::CZJPanel() : m_serial(Serial::FullForm()) {}
+CZJPanel::CZJPanel(const SerialOptions& form) : m_serial(form) {}
 
 void CZJPanel::SetPauses(int demoReadMs, int demoSetMs, int resetMs) {
     if (demoReadMs >= 0) m_iDemoReadMs = demoReadMs;

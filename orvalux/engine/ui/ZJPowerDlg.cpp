@@ -27,8 +27,8 @@ bool ParseFloat(const QString& text, float& v) {
 
 // ------------------------------------------------------------------ wait box
 
-CSupplyAdjustDlg::CSupplyAdjustDlg(CZJPowerDlg* owner)
-    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint), m_pOwner(owner), m_events(PostTo(this)) {
+CSupplyAdjustDlg::CSupplyAdjustDlg(CZJPanel& panel, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_panel(panel), m_events(PostTo(this)) {
     auto* lay = new QVBoxLayout(this);
     auto* text = new QLabel(T("正在调节,请等待...", "Adjusting, please wait..."), this);
     text->setAlignment(Qt::AlignCenter);
@@ -41,19 +41,23 @@ CSupplyAdjustDlg::CSupplyAdjustDlg(CZJPowerDlg* owner)
 
 CSupplyAdjustDlg::~CSupplyAdjustDlg() {
     if (m_thread.joinable()) {
-        m_pOwner->Panel().m_bStop = 1;
+        m_panel.m_bStop = 1;
         m_thread.join();
     }
 }
 
 void CSupplyAdjustDlg::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
-    if (!m_thread.joinable() && !m_bDone) m_thread = std::thread([this] { SupplyAdjustThread(); });
+    if (!m_thread.joinable() && !m_bDone) {
+        // Cleared here, before the thread exists, so a cancel that comes
+        // before the thread gets going is not lost.
+        m_panel.m_bStop = 0;
+        m_thread = std::thread([this] { SupplyAdjustThread(); });
+    }
 }
 
 void CSupplyAdjustDlg::SupplyAdjustThread() {
-    CZJPanel& p = m_pOwner->Panel();
-    p.m_bStop = 0;
+    CZJPanel& p = m_panel;
     m_iResult = p.SetUI(p.m_strCom, p.m_iTypeZJ, p.m_strAddress, p.m_iSeleUI, p.m_fVoltage, p.m_fCurrent,
                         &m_fVoltage, &m_fCurrent, &m_strVoltage, &m_strCurrent);
     if (m_iResult == 2) p.ResetSupply(p.m_strCom, p.m_iTypeZJ, p.m_strAddress);
@@ -73,7 +77,7 @@ void CSupplyAdjustDlg::reject() {
         QDialog::reject();
         return;
     }
-    m_pOwner->Panel().m_bStop = 1;
+    m_panel.m_bStop = 1;
     m_pCancel->setEnabled(false);
 }
 
@@ -203,7 +207,7 @@ void CZJPowerDlg::OnSet() {
                                platform::MsgButtons::Ok, platform::MsgIcon::Error);
         return;
     }
-    CSupplyAdjustDlg box(this);
+    CSupplyAdjustDlg box(m_panel, this);
     box.exec();
     if (box.m_iResult != 1) {
         m_pVolRead->setText(QString::fromStdString(box.m_strVoltage));

@@ -15,12 +15,14 @@ class QRadioButton;
 
 class CZJPowerDlg;
 
-// "正在调节,请等待...": runs SetUI on its own thread; closes when the thread reports.
+// "正在调节,请等待...": runs the panel's SetUI with the panel's settings on its
+// own thread (a reset after a cancel); closes when the thread reports. The ZJ
+// panel and Talvex's test start run it.
 class CSupplyAdjustDlg : public QDialog {
     Q_OBJECT
 public:
     static constexpr int kAdjustDone = 0x4400;
-    explicit CSupplyAdjustDlg(CZJPowerDlg* owner);
+    CSupplyAdjustDlg(CZJPanel& panel, QWidget* parent);
     ~CSupplyAdjustDlg() override;  // joins the worker
 
     int m_iResult = 1;  // 0 set, 1 failed, 2 stopped
@@ -35,7 +37,7 @@ protected:
 
 private:
     void SupplyAdjustThread();
-    CZJPowerDlg* m_pOwner;
+    CZJPanel& m_panel;
     platform::EventSink m_events;  // the worker's way to this box
     QPushButton* m_pCancel;
     std::thread m_thread;

@@ -99,6 +99,9 @@ public:
     // The factory that makes the two pictures (see IImageObject).
     static void SetImageFactory(ImageFactory factory);
 
+    // Whether Load loads the CIE 1976 picture too (Talvex's holder does not).
+    int m_bPicture1976 = 1;
+
     CMusterData m_Muster;
     int m_nSUV = 0;
     float m_fSUVWL[200] = {}, m_fSUV[200] = {};

@@ -65,9 +65,12 @@ public:
     void LoadTestInfo();
     bool SaveTestInfo() const;
 
-    // The run file layout of the record (defined with the run file).
-    void Serialize(platform::ArchiveWriter& ar) const;
-    bool Serialize(platform::ArchiveReader& ar);
+    // The run file layout of the record (defined with the run file). The
+    // layouts are "ORVA_2000_A" to "ORVA_2000_O"; `version` is the letter of
+    // the one written, `newest` the last one read (a later tag is refused as
+    // an unknown one). Talvex keeps its records at "ORVA_2000_I".
+    void Serialize(platform::ArchiveWriter& ar, char version = 'O') const;
+    bool Serialize(platform::ArchiveReader& ar, char newest = 'O');
 
     // The photometer head's reading replaces the spectral photometric value
     // (luminous flux list only); see the flux-lamp self-calibration switch.

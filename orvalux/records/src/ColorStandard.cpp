@@ -90,9 +90,11 @@ int CColorStandard::Load(const std::string& directory)
     // 1. The two background pictures; a missing picture is not reported.
     if (Factory()) {
         if (!m_Pic1931) m_Pic1931 = Factory()();
-        if (!m_Pic1976) m_Pic1976 = Factory()();
         if (m_Pic1931) m_Pic1931->Load(dir + "CIE1931.bmp");
-        if (m_Pic1976) m_Pic1976->Load(dir + "CIE1976.bmp");
+        if (m_bPicture1976) {
+            if (!m_Pic1976) m_Pic1976 = Factory()();
+            if (m_Pic1976) m_Pic1976->Load(dir + "CIE1976.bmp");
+        }
     }
 
     // 2. Test-colour samples and the 5 nm colour-matching functions.

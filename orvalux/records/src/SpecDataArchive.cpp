@@ -1,7 +1,8 @@
 // The archive layout of one result record, as the run file (".orva") and the
-// single-result file (".les") store it. Writing always uses the newest layout
-// "ORVA_2000_O"; reading accepts every layout from "ORVA_2000_A" on and gives
-// the fields a layout lacks their fixed values.
+// single-result file (".les") store it. Writing uses the newest layout
+// "ORVA_2000_O" unless told an older one; reading accepts every layout from
+// "ORVA_2000_A" on (up to the newest the caller takes) and gives the fields a
+// layout lacks their fixed values.
 #include "SpecData.h"
 
 #include "ColorStandard.h"
@@ -20,14 +21,13 @@ static_assert(std::endian::native == std::endian::little, "spectra are copied as
 namespace {
 
 const char* const kRecordTagPrefix = "ORVA_2000_";
-const char* const kNewestRecordTag = "ORVA_2000_O";
 
-// Version letter of a record tag as 0 (A) .. 14 (O), or -1 for another tag.
-int RecordVersion(const std::string& tag) {
+// Version letter of a record tag as 0 (A) .. 14 (O) up to `newest`, or -1 for another tag.
+int RecordVersion(const std::string& tag, char newest) {
     const size_t n = std::strlen(kRecordTagPrefix);
     if (tag.size() != n + 1 || tag.compare(0, n, kRecordTagPrefix) != 0) return -1;
     const char v = tag[n];
-    return (v >= 'A' && v <= 'O') ? v - 'A' : -1;
+    return (v >= 'A' && v <= 'O' && v <= newest) ? v - 'A' : -1;
 }
 
 enum : int { kB = 1, kC, kD, kE, kF, kG, kH, kI, kJ, kK, kL, kM, kN, kO };
@@ -63,13 +63,15 @@ float UvBand(const CSpecData& d, float lo, float hi) {
 
 }  // namespace
 
-void CSpecData::Serialize(platform::ArchiveWriter& ar) const {
-    ar.WriteString(kNewestRecordTag);
+void CSpecData::Serialize(platform::ArchiveWriter& ar, char version) const {
+    // The fields of a layout stand where its reader below takes them.
+    const int v = std::clamp(version, 'A', 'O') - 'A';
+    ar.WriteString(kRecordTagPrefix + std::string(1, char('A' + v)));
     ar.WriteInt32(m_bElecValid);
     ar.WriteFloat(m_fU);
     ar.WriteFloat(m_fI);
-    ar.WriteFloat(m_fP);
-    ar.WriteFloat(m_fPF);
+    if (v >= kF) ar.WriteFloat(m_fP);
+    if (v >= kE) ar.WriteFloat(m_fPF);
     ar.WriteInt32(m_iPhType);
     ar.WriteInt32(m_bPhValid);
     ar.WriteFloat(m_fDistance);
@@ -87,42 +89,56 @@ void CSpecData::Serialize(platform::ArchiveWriter& ar) const {
     ar.WriteInt32(static_cast<int32_t>(m_arSpectrum.size()));
     ar.WriteBytes(m_arSpectrum.data(), m_arSpectrum.size() * sizeof(float));
     ar.WriteInt32(m_iMaxAD);
-    for (float v : {m_fPeakAD, m_fPhSpec, m_fRad, m_fx, m_fy, m_fu, m_fv, m_fCCT, m_fRedRatio, m_fDomWL, m_fPeakWL,
+    for (float f : {m_fPeakAD, m_fPhSpec, m_fRad, m_fx, m_fy, m_fu, m_fv, m_fCCT, m_fRedRatio, m_fDomWL, m_fPeakWL,
                     m_fPur, m_fHW, m_fRa})
-        ar.WriteFloat(v);
-    for (float v : m_fRi) ar.WriteFloat(v);
+        ar.WriteFloat(f);
+    for (float f : m_fRi) ar.WriteFloat(f);
     ar.WriteFloat(m_fAux);
     ar.WriteFloat(m_fLEDT);
     ar.WriteFloat(m_fEnvT);
-    ar.WriteInt32(m_iMode);
-    ar.WriteString(m_strMuster);
-    ar.WriteInt32(m_bCoolOn);
-    ar.WriteInt32(m_iBin);
-    ar.WriteInt32(m_iLamp);
-    ar.WriteFloat(m_fAbsK);
-    ar.WriteFloat(m_fUVC);
-    ar.WriteFloat(m_fUVB);
-    ar.WriteFloat(m_fUVA);
-    ar.WriteString(m_strAngle);
-    ar.WriteInt32(m_bTrig);
-    ar.WriteFloat(m_fPulseTime);
-    ar.WriteInt32(m_iTrigMode);
-    ar.WriteFloat(m_fdC);
-    ar.WriteString(m_strAddr);
-    ar.WriteString(m_strCompany);
-    ar.WriteString(m_strSampleName);
-    ar.WriteString(m_strSampleState);
-    ar.WriteString(m_strSampleStandard);
-    ar.WriteFloat(m_fBlueRatio);
-    ar.WriteFloat(m_fGreenRatio);
-    ar.WriteString(m_strColorCorrect);
-    ar.WriteString(m_strFilter);
+    if (v >= kB) {
+        ar.WriteInt32(m_iMode);
+        ar.WriteString(m_strMuster);
+    }
+    if (v >= kC) {
+        ar.WriteInt32(m_bCoolOn);
+        ar.WriteInt32(m_iBin);
+    }
+    if (v >= kD) ar.WriteInt32(m_iLamp);
+    if (v >= kG) {
+        ar.WriteFloat(m_fAbsK);
+        ar.WriteFloat(m_fUVC);
+        ar.WriteFloat(m_fUVB);
+        ar.WriteFloat(m_fUVA);
+    }
+    if (v >= kH) ar.WriteString(m_strAngle);
+    if (v >= kI) {
+        ar.WriteInt32(m_bTrig);
+        ar.WriteFloat(m_fPulseTime);
+        ar.WriteInt32(m_iTrigMode);
+    }
+    if (v >= kJ) ar.WriteFloat(m_fdC);
+    if (v >= kK) {
+        ar.WriteString(m_strAddr);
+        ar.WriteString(m_strCompany);
+    }
+    if (v >= kL) {
+        ar.WriteString(m_strSampleName);
+        ar.WriteString(m_strSampleState);
+        ar.WriteString(m_strSampleStandard);
+    }
+    if (v >= kM) {
+        ar.WriteFloat(m_fBlueRatio);
+        ar.WriteFloat(m_fGreenRatio);
+    }
+    if (v >= kN) ar.WriteString(m_strColorCorrect);
+    if (v >= kO) ar.WriteString(m_strFilter);
 }
 
-bool CSpecData::Serialize(platform::ArchiveReader& ar) {
+bool CSpecData::Serialize(platform::ArchiveReader& ar, char newest) {
     const std::string tag = ar.ReadString();
     if (!ar.Ok()) return false;
-    const int v = RecordVersion(tag);
+    const int v = RecordVersion(tag, newest);
     if (v < 0) {
         // Nothing after an unknown layout can be read as data; the opening
         // operation tells the user.

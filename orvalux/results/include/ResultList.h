@@ -74,9 +74,12 @@ public:
     void SetList(const CSpecDataList* list) { m_pList = list; }
     const CSpecDataList* GetList() const { return m_pList; }
 
-    // Check-box mode of the view: a new row's check box is set.
+    // Check-box mode of the view: rows have check boxes.
     void SetCheckBoxMode(bool on) { m_bCheckBoxes = on; }
     bool GetCheckBoxMode() const { return m_bCheckBoxes; }
+    // The check state rows get when they are inserted (in check-box mode).
+    void SetNewRowsChecked(bool on) { m_bNewRowsChecked = on; }
+    bool GetNewRowsChecked() const { return m_bNewRowsChecked; }
 
     // Rebuilds the columns from the run's options (registering each column's
     // grading channel in g_cellMarkTable), empties g_rowFailFlags and inserts a
@@ -107,6 +110,7 @@ private:
 
     const CSpecDataList* m_pList = nullptr;
     bool m_bCheckBoxes = true;
+    bool m_bNewRowsChecked = true;
     std::vector<ListColumn> m_columns;
     std::vector<std::vector<std::string>> m_rows;
     std::vector<char> m_checked;

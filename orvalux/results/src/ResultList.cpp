@@ -270,7 +270,7 @@ bool CResultList::InsertListRow(int i) {
     if (!m_pList || i < 0 || i >= m_pList->GetCount() || i != GetRowCount()) return false;
     int fail = -1;
     m_rows.push_back(MakeRow(i, &fail));
-    m_checked.push_back(m_bCheckBoxes ? 1 : 0);
+    m_checked.push_back(m_bCheckBoxes && m_bNewRowsChecked ? 1 : 0);
     if (fail >= 0) g_rowFailFlags.push_back(fail);
     return true;
 }

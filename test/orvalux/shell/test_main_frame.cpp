@@ -174,12 +174,14 @@ TEST_F(FrameTest, AnEmptyProfileHoldsEveryFrameKeyAfterExitAndASecondRunKeepsIt)
 }
 
 TEST_F(FrameTest, StoredPathsWinAndTheFluxCorrectionChoiceIsPutBackInsideItsList) {
-    WriteFile(ProfilePath(),
-              "[WHITH PATH]\r\nPathW=/elsewhere/My.WCL\r\nUsePLFlux=1\r\nSelePLFlux=3\r\n[PHO_EFF]\r\n"
-              "m_strLEDTMPCom=COM12\r\n");
+    // A zone file of its own, elsewhere (a path that cannot be read falls back to the shipped one).
+    const std::string zones = m_dir + "elsewhere/My.WCL";
+    WriteFile(zones, ReadFile(m_app + "Class/White_ANSI.WCL"));
+    WriteFile(ProfilePath(), "[WHITH PATH]\r\nPathW=" + zones +
+                                 "\r\nUsePLFlux=1\r\nSelePLFlux=3\r\n[PHO_EFF]\r\nm_strLEDTMPCom=COM12\r\n");
     CVesmarApp app;
     ASSERT_TRUE(app.InitInstance({}));
-    EXPECT_EQ(g_strPathW, "/elsewhere/My.WCL");
+    EXPECT_EQ(g_strPathW, zones);
     EXPECT_EQ(g_strLevel, m_app + "Class\\LED_LEVEL_1.sta");
     EXPECT_EQ(g_bUsePLFlux, 1);
     EXPECT_EQ(CMX100LEDTMP_Factory::GetInstance(0)->m_iPort, 12);
@@ -187,7 +189,7 @@ TEST_F(FrameTest, StoredPathsWinAndTheFluxCorrectionChoiceIsPutBackInsideItsList
     app.ExitInstance();
     // No flux-correction list is loaded: the correction goes off, the choice to 0.
     const platform::Profile p(ProfilePath());
-    EXPECT_EQ(p.GetString("WHITH PATH", "PathW", ""), "/elsewhere/My.WCL");
+    EXPECT_EQ(p.GetString("WHITH PATH", "PathW", ""), zones);
     EXPECT_EQ(p.GetInt("WHITH PATH", "UsePLFlux", -1), 0);
     EXPECT_EQ(p.GetInt("WHITH PATH", "SelePLFlux", -1), 0);
 }

@@ -37,6 +37,12 @@ public:
     bool WriteString(const std::string& section, const std::string& key, const std::string& value);
     bool WriteFloat(const std::string& section, const std::string& key, double value, const char* fmt = "%g");
 
+    // The names of the sections, in file order (as loaded).
+    std::vector<std::string> SectionNames() const;
+    // Removes a section with all its keys; true when it is gone (also when it
+    // was never there), false when the file could not be rewritten.
+    bool DeleteSection(const std::string& section);
+
     // Loads the file again; false when it is missing or cannot be read (then
     // nothing is loaded).
     bool Reload();

@@ -22,6 +22,8 @@ public:
     void InsertListRow(int i);
     // Recomputes one row's cells (after its test information changed).
     void RefreshRow(int row);
+    // Sets or clears every row's check box at once.
+    void SetAllChecked(bool on);
     // Colours of failing cells: 32-bit values with red in the low byte.
     void SetFailColours(uint32_t text, uint32_t background);
 

@@ -34,6 +34,12 @@ void CResultListModel::RefreshRow(int row) {
     emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
+void CResultListModel::SetAllChecked(bool on) {
+    const int rows = m_list.GetRowCount();
+    for (int r = 0; r < rows; ++r) m_list.SetChecked(r, on);
+    if (rows > 0) emit dataChanged(index(0, 0), index(rows - 1, 0), {Qt::CheckStateRole});
+}
+
 void CResultListModel::SetFailColours(uint32_t text, uint32_t background) {
     m_crFailText = text;
     m_crFailBk = background;

@@ -1,5 +1,4 @@
-// The mode-coefficient calibration command, present in service mode.
-#include "AppGlobals.h"
+// The mode-coefficient calibration command.
 #include "CommandTable.h"
 #include "MainFrame.h"
 #include "ModeKCalDlg.h"
@@ -13,7 +12,7 @@ void OnModeKCal(CMainFrame& frame) {
 }
 
 const CommandRegistration kCommands({
-    {.id = 32809, .handler = OnModeKCal, .present = [](CMainFrame&) { return g_bDebug != 0; }},
+    {.id = 32809, .handler = OnModeKCal},
 });
 
 }  // namespace

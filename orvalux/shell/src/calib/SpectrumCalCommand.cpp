@@ -16,7 +16,7 @@ void OnSpectralCal(CMainFrame& frame) {
     CSpecEngine& e = g_SpecEngine;
     const int testType = e.m_iTestType, lamp = e.m_iLamp;
     {
-        CSpectrumCalDlg dlg(e, [&frame](QWidget*) { frame.SendCommand(32787); }, &frame);
+        CSpectrumCalDlg dlg(e, &frame);
         dlg.exec();
     }
     CVesmarDoc& doc = frame.Document();
@@ -34,7 +34,7 @@ void OnSpectralCal(CMainFrame& frame) {
 }
 
 const CommandRegistration kCommands({
-    {.id = 32785, .handler = OnSpectralCal, .update = EnabledWhenIdle},
+    {.id = 32785, .handler = OnSpectralCal},
 });
 
 }  // namespace
