@@ -345,10 +345,11 @@ void CSpectrumCalDlg::OnLampOn() {
     if (Running() || !m_bUseSupply || !ReadControls()) return;
     calib::WaitCursor wait;
     // The supply panel starts from the lamp's current and voltage.
-    platform::Profile profile = OpenAppProfile();
-    profile.WriteFloat("ZJ", "SetCurr", m_s.m_fStaCurr, "%f");
-    profile.WriteFloat("ZJ", "SetVol", m_s.m_fStaVol, "%f");
-    CZJPowerDlg supply(profile.Path(), g_strAppPath, this);
+    CZJPowerDlg supply(OpenAppProfile().Path(), g_strAppPath, this);
+    supply.Panel().m_fCurrent = m_s.m_fStaCurr;
+    supply.Panel().m_fVoltage = m_s.m_fStaVol;
+    supply.CurrentEdit()->setText(QString::fromStdString(FormatC("%.3f", m_s.m_fStaCurr)));
+    supply.VoltageEdit()->setText(QString::fromStdString(FormatC("%.3f", m_s.m_fStaVol)));
     supply.exec();
 }
 
