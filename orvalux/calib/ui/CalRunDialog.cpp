@@ -173,6 +173,9 @@ void CCalRunDialog::ShowPeak(const calib::PeakLevel& peak) {
 }
 
 void CCalRunDialog::DrawRecord(CSpecData& record) {
+    // A calibration measures counts: drawn on their own scale, not as a
+    // relative spectrum.
+    record.m_iDrawMode = 1;
     if (m_pChart) m_pChart->DrawSpectrum(record, &m_View, QString(), 0);
 }
 

@@ -17,15 +17,15 @@ using platform::FormatC;
 namespace {
 
 const calib::CtlSpec kControls[] = {
-    {Ctl::Label, "", "Ip:", "Ip:", 1, 0},
-    {Ctl::Color, "1071", "", "", 1, 1},
+    {Ctl::Label, "", "Ip:", "Ip:", 0, 0},
+    {Ctl::Color, "1071", "", "", 0, 1},
     {Ctl::Label, "", "数据表格:", "Data:", 0, 2},
     {Ctl::List, "1038", "", "", 1, 2, 3, 1},
     {Ctl::Button, "3", "开始定标(&C)", "Start(&C)", 2, 0},
     {Ctl::Button, "1020", "停止定标(&T)", "S&top", 2, 1},
     {Ctl::Button, "1098", "保存定标(&S)", "&Save", 3, 0},
     {Ctl::Button, "2", "退出(&E)", "E&xit", 3, 1},
-    {Ctl::Group, "", "定标曲线", "Calibration curve", 0, 0, 1, 2},
+    {Ctl::Group, "", "定标曲线", "Calibration curve", 1, 0, 1, 2},
     {Ctl::Chart, "1089", "", "", 0, 0},
 };
 

@@ -30,11 +30,11 @@ namespace {
 
 const calib::CtlSpec kControls[] = {
     {Ctl::Label, "", "光谱分析曲线:", "Spectrum:", 0, 0},
+    {Ctl::Label, "", "Ip:", "Ip:", 0, 1},
+    {Ctl::Color, "1071", "", "", 0, 2},
     {Ctl::Chart, "1089", "", "", 1, 0, 1, 3},
-    {Ctl::Label, "", "Ip:", "Ip:", 2, 0},
-    {Ctl::Color, "1071", "", "", 2, 1},
-    {Ctl::Label, "", "数据表格:", "Data:", 3, 0},
-    {Ctl::List, "1038", "", "", 4, 0, 1, 3},
+    {Ctl::Label, "", "数据表格:", "Data:", 2, 0},
+    {Ctl::List, "1038", "", "", 3, 0, 2, 3},
 
     {Ctl::Group, "", "定标参数", "Calibration settings", 0, 3, 3, 1},
     {Ctl::Label, "", "光度定标类型:", "Photometric type:", 0, 0},
@@ -137,6 +137,12 @@ void CSpectrumCalDlg::Build() {
     m_pProgress->setTextVisible(false);
     m_pProgress->hide();
     Grid()->addWidget(m_pProgress, 5, 0, 1, 3);
+    // The standard value's label changes with the photometric type: room for the longest.
+    auto* valueLabel = Find<QLabel>(this, "1072");
+    int widest = 0;
+    for (const auto& texts : kTypeLabels)
+        if (texts[0]) widest = std::max(widest, valueLabel->fontMetrics().horizontalAdvance(Text(texts[0], texts[1])));
+    valueLabel->setMinimumWidth(widest + 4);
     Find<QWidget>(this, "1002")->hide();  // automatic time is always on
 
     auto* type = Find<QComboBox>(this, "1008");

@@ -21,11 +21,11 @@ namespace {
 
 const calib::CtlSpec kControls[] = {
     {Ctl::Label, "", "光谱分析曲线:", "Spectrum:", 0, 0},
+    {Ctl::Label, "", "Ip:", "Ip:", 0, 1},
+    {Ctl::Color, "1071", "", "", 0, 2},
     {Ctl::Chart, "1089", "", "", 1, 0, 1, 3},
-    {Ctl::Label, "", "Ip:", "Ip:", 2, 0},
-    {Ctl::Color, "1071", "", "", 2, 1},
-    {Ctl::Label, "", "数据表格:", "Data:", 3, 0},
-    {Ctl::List, "1038", "", "", 4, 0, 1, 3},
+    {Ctl::Label, "", "数据表格:", "Data:", 2, 0},
+    {Ctl::List, "1038", "", "", 3, 0, 2, 3},
 
     {Ctl::Group, "", "定标参数", "Calibration settings", 0, 3, 2, 1},
     {Ctl::Label, "", "积分时间(ms):", "Integration time(ms):", 0, 0},
