@@ -36,8 +36,29 @@ CCalRunDialog::~CCalRunDialog() {
     for (; m_nWaits > 0; --m_nWaits) QApplication::restoreOverrideCursor();
 }
 
-void CCalRunDialog::BuildForm(std::span<const calib::CtlSpec> specs) {
+namespace {
+
+const calib::CtlSpec kSpectrumDisplays[] = {
+    {calib::Ctl::Label, "", "光谱分析曲线:", "Spectrum:", 0, 0},
+    {calib::Ctl::Label, "", "Ip:", "Ip:", 0, 1},
+    {calib::Ctl::Color, "1071", "", "", 0, 2},
+    {calib::Ctl::Chart, "1089", "", "", 1, 0, 1, 3},
+    {calib::Ctl::Label, "", "数据表格:", "Data:", 2, 0},
+    {calib::Ctl::List, "1038", "", "", 3, 0, 2, 3},
+};
+
+}  // namespace
+
+void CCalRunDialog::BuildSpectrumForm(std::span<const calib::CtlSpec> specs) {
     m_pGrid = new QGridLayout(this);
+    calib::BuildControls(this, m_pGrid, kSpectrumDisplays);
+    BuildForm(specs);
+    m_pChart->setFixedSize(560, 300);
+    m_pList->setMinimumHeight(160);
+}
+
+void CCalRunDialog::BuildForm(std::span<const calib::CtlSpec> specs) {
+    if (!m_pGrid) m_pGrid = new QGridLayout(this);
     calib::BuildControls(this, m_pGrid, specs);
     // The framework's OK stays as the hidden default button and does nothing,
     // so Enter never closes the dialog.

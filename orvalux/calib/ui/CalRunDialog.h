@@ -48,6 +48,10 @@ protected:
     // Builds the controls and the hidden default OK ("1"); finds the shared
     // displays among them.
     void BuildForm(std::span<const calib::CtlSpec> specs);
+    // The displays of a spectral run in columns 0 to 2: the title and the
+    // peak label "1071" in row 0, the chart "1089" in row 1, the data list
+    // "1038" in rows 3 and 4 under its title; then `specs`.
+    void BuildSpectrumForm(std::span<const calib::CtlSpec> specs);
     QGridLayout* Grid() const { return m_pGrid; }
 
     // ---- runs -------------------------------------------------------------------------

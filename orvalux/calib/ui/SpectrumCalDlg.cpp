@@ -29,13 +29,6 @@ using platform::FormatC;
 namespace {
 
 const calib::CtlSpec kControls[] = {
-    {Ctl::Label, "", "光谱分析曲线:", "Spectrum:", 0, 0},
-    {Ctl::Label, "", "Ip:", "Ip:", 0, 1},
-    {Ctl::Color, "1071", "", "", 0, 2},
-    {Ctl::Chart, "1089", "", "", 1, 0, 1, 3},
-    {Ctl::Label, "", "数据表格:", "Data:", 2, 0},
-    {Ctl::List, "1038", "", "", 3, 0, 2, 3},
-
     {Ctl::Group, "", "定标参数", "Calibration settings", 0, 3, 3, 1},
     {Ctl::Label, "", "光度定标类型:", "Photometric type:", 0, 0},
     {Ctl::Combo, "1008", "", "", 0, 1},
@@ -129,9 +122,7 @@ CSpectrumCalDlg::CSpectrumCalDlg(CSpecEngine& engine, QWidget* parent) : CCalRun
 }
 
 void CSpectrumCalDlg::Build() {
-    BuildForm(kControls);
-    m_pChart->setFixedSize(560, 300);
-    m_pList->setMinimumHeight(160);
+    BuildSpectrumForm(kControls);
     m_pProgress = new QProgressBar(this);
     m_pProgress->setObjectName(QStringLiteral("1210"));
     m_pProgress->setTextVisible(false);

@@ -20,13 +20,6 @@ using platform::FormatC;
 namespace {
 
 const calib::CtlSpec kControls[] = {
-    {Ctl::Label, "", "光谱分析曲线:", "Spectrum:", 0, 0},
-    {Ctl::Label, "", "Ip:", "Ip:", 0, 1},
-    {Ctl::Color, "1071", "", "", 0, 2},
-    {Ctl::Chart, "1089", "", "", 1, 0, 1, 3},
-    {Ctl::Label, "", "数据表格:", "Data:", 2, 0},
-    {Ctl::List, "1038", "", "", 3, 0, 2, 3},
-
     {Ctl::Group, "", "定标参数", "Calibration settings", 0, 3, 2, 1},
     {Ctl::Label, "", "积分时间(ms):", "Integration time(ms):", 0, 0},
     {Ctl::Edit, "1001", "", "", 0, 1},
@@ -73,9 +66,7 @@ CUVSpectrumCalDlg::CUVSpectrumCalDlg(CSpecEngine& engine, QWidget* parent) : CCa
 }
 
 void CUVSpectrumCalDlg::Build() {
-    BuildForm(kControls);
-    m_pChart->setFixedSize(560, 300);
-    m_pList->setMinimumHeight(160);
+    BuildSpectrumForm(kControls);
     connect(Find<QPushButton>(this, "3"), &QPushButton::clicked, this, &CUVSpectrumCalDlg::OnStartCal);
     connect(Find<QPushButton>(this, "1098"), &QPushButton::clicked, this, &CUVSpectrumCalDlg::OnSaveCal);
     connect(Find<QPushButton>(this, "1068"), &QPushButton::clicked, this, &CUVSpectrumCalDlg::OnZero);

@@ -331,3 +331,27 @@ TEST_F(CalRunTest, ModeCoefficientFile) {
     EXPECT_EQ(lines[1], "1000.0 20.1");
     EXPECT_EQ(calib::WriteAttK(m_dir + "missing/Att_K.dat", pass), 0);
 }
+
+TEST_F(CalRunTest, LoaderFindsRangeThreesUltravioletTableUnderEitherName) {
+    CSpecEngine& e = *env.eng;
+    e.m_iBin = 3;
+    e.m_iLamp = 0;
+    e.m_fWL1 = 200;
+    e.m_fStep = 0.1f;
+    e.m_fCalUVWL1 = 200;
+    e.m_fCalUVWL2 = 400;
+    e.m_fCalUVTime = 30;
+    std::fill(e.m_fCalUV, e.m_fCalUV + 2001, 0.25f);
+    // Only the older spelling on disk.
+    ASSERT_EQ(e.WriteUVCal(g_strAppPath + "Cal\\Li_Stad_3_U.cal"), 1);
+    e.m_fCalUV[0] = 0;
+    e.LoadSpectralCal();
+    EXPECT_EQ(e.m_fCalUV[0], 0.25f);
+    for (const std::string& m : Messages()) EXPECT_EQ(m.find("_U.cal"), std::string::npos) << m;
+    // Its own name wins when both are there.
+    e.m_fCalUV[0] = 0.5f;
+    ASSERT_EQ(e.WriteUVCal(g_strAppPath + "Cal\\Li_Stad_32_U.cal"), 1);
+    e.m_fCalUV[0] = 0;
+    e.LoadSpectralCal();
+    EXPECT_EQ(e.m_fCalUV[0], 0.5f);
+}
