@@ -49,9 +49,20 @@ const calib::CtlSpec kSpectrumDisplays[] = {
 
 }  // namespace
 
-void CCalRunDialog::BuildSpectrumForm(std::span<const calib::CtlSpec> specs) {
+void CCalRunDialog::BuildSpectrumForm(std::span<const calib::CtlSpec> specs, int buttonsRow, int buttonsRows) {
+    using calib::Ctl;
     m_pGrid = new QGridLayout(this);
     calib::BuildControls(this, m_pGrid, kSpectrumDisplays);
+    const calib::CtlSpec buttons[] = {
+        {Ctl::Group, "", "定标", "Calibration", buttonsRow, 3, buttonsRows, 1},
+        {Ctl::Button, "3", "开始定标(&C)", "Start(&C)", 0, 0},
+        {Ctl::Button, "1020", "停止定标(&T)", "S&top", 0, 1},
+        {Ctl::Button, "1098", "保存定标(&S)", "&Save", 1, 0},
+        {Ctl::Button, "1068", "校零(&Z)", "&Zero", 1, 1},
+        {Ctl::Color, "1132", "设置...", "Setup...", 2, 0},
+        {Ctl::Button, "2", "退出(&E)", "E&xit", 2, 1},
+    };
+    calib::BuildControls(this, m_pGrid, buttons);
     BuildForm(specs);
     m_pChart->setFixedSize(560, 300);
     m_pList->setMinimumHeight(160);

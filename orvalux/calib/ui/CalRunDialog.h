@@ -50,8 +50,11 @@ protected:
     void BuildForm(std::span<const calib::CtlSpec> specs);
     // The displays of a spectral run in columns 0 to 2: the title and the
     // peak label "1071" in row 0, the chart "1089" in row 1, the data list
-    // "1038" in rows 3 and 4 under its title; then `specs`.
-    void BuildSpectrumForm(std::span<const calib::CtlSpec> specs);
+    // "1038" in rows 3 and 4 under its title; the group of the run's buttons
+    // (start "3", stop "1020", save "1098", zero "1068", the System Setup
+    // link "1132", exit "2") in column 3 from row `buttonsRow` over
+    // `buttonsRows` rows; then `specs`.
+    void BuildSpectrumForm(std::span<const calib::CtlSpec> specs, int buttonsRow, int buttonsRows);
     QGridLayout* Grid() const { return m_pGrid; }
 
     // ---- runs -------------------------------------------------------------------------

@@ -58,14 +58,6 @@ const calib::CtlSpec kControls[] = {
     {Ctl::Label, "", "参考电压(V):", "Reference voltage(V):", 2, 0},
     {Ctl::Edit, "1069", "", "", 2, 1},
     {Ctl::Button, "1067", "开灯(&O)", "Lamp &on", 3, 1},
-
-    {Ctl::Group, "", "定标", "Calibration", 4, 3},
-    {Ctl::Button, "3", "开始定标(&C)", "Start(&C)", 0, 0},
-    {Ctl::Button, "1020", "停止定标(&T)", "S&top", 0, 1},
-    {Ctl::Button, "1098", "保存定标(&S)", "&Save", 1, 0},
-    {Ctl::Button, "1068", "校零(&Z)", "&Zero", 1, 1},
-    {Ctl::Color, "1132", "设置...", "Setup...", 2, 0},
-    {Ctl::Button, "2", "退出(&E)", "E&xit", 2, 1},
 };
 
 // Controls a run leaves alone only while idle, whatever else holds.
@@ -122,7 +114,7 @@ CSpectrumCalDlg::CSpectrumCalDlg(CSpecEngine& engine, QWidget* parent) : CCalRun
 }
 
 void CSpectrumCalDlg::Build() {
-    BuildSpectrumForm(kControls);
+    BuildSpectrumForm(kControls, 4, 1);
     m_pProgress = new QProgressBar(this);
     m_pProgress->setObjectName(QStringLiteral("1210"));
     m_pProgress->setTextVisible(false);

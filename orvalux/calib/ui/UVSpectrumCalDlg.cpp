@@ -26,14 +26,6 @@ const calib::CtlSpec kControls[] = {
     {Ctl::Label, "", "平均次数:", "Average:", 1, 0},
     {Ctl::Edit, "1184", "", "", 1, 1},
     {Ctl::Check, "1193", "多模式定标", "All ranges", 2, 0, 1, 2},
-
-    {Ctl::Group, "", "定标", "Calibration", 2, 3, 3, 1},
-    {Ctl::Button, "3", "开始定标(&C)", "Start(&C)", 0, 0},
-    {Ctl::Button, "1020", "停止定标(&T)", "S&top", 0, 1},
-    {Ctl::Button, "1098", "保存定标(&S)", "&Save", 1, 0},
-    {Ctl::Button, "1068", "校零(&Z)", "&Zero", 1, 1},
-    {Ctl::Color, "1132", "设置...", "Setup...", 2, 0},
-    {Ctl::Button, "2", "退出(&E)", "E&xit", 2, 1},
 };
 
 const char* const kIdleOnly[] = {"1001", "1184", "1193", "1068", "3", "2", "1132"};
@@ -66,7 +58,7 @@ CUVSpectrumCalDlg::CUVSpectrumCalDlg(CSpecEngine& engine, QWidget* parent) : CCa
 }
 
 void CUVSpectrumCalDlg::Build() {
-    BuildSpectrumForm(kControls);
+    BuildSpectrumForm(kControls, 2, 3);
     connect(Find<QPushButton>(this, "3"), &QPushButton::clicked, this, &CUVSpectrumCalDlg::OnStartCal);
     connect(Find<QPushButton>(this, "1098"), &QPushButton::clicked, this, &CUVSpectrumCalDlg::OnSaveCal);
     connect(Find<QPushButton>(this, "1068"), &QPushButton::clicked, this, &CUVSpectrumCalDlg::OnZero);
