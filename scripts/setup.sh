@@ -13,6 +13,7 @@ PKGS=(
   libsane-dev libsane1
   libgl-dev libxkbcommon-dev
   libusb-1.0-0-dev libsqlite3-dev libssl-dev fonts-noto-cjk fonts-dejavu-core
+  poppler-utils
   locales
 )
 
