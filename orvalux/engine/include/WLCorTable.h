@@ -7,8 +7,6 @@
 
 class CWLCorTable {
 public:
-    static constexpr int kMaxFitPoints = 100;
-
     CWLCorTable() = default;
     virtual ~CWLCorTable() = default;
 
@@ -21,14 +19,16 @@ public:
     // Replaces a point of the same wavelength or pixel position, appends, sorts.
     void AddPoint(float wl, float pix);
     void Sort();
-    // Fits wavelength over pixel position: *count 4 on success, 0 otherwise.
+    // Fits wavelength over pixel position, whatever the number of points:
+    // *count 4 on success, 0 otherwise (fewer than three points: no message).
     // endWL is the spectrometer's end wavelength (three points and 400 nm give a
     // quadratic). With message set, failures are shown to the operator.
     void Fit(double coef[4], int* count, bool message, float endWL) const;
     void Fit(double coef[4], int* count, bool message) const;  // endWL of g_SpecEngine
 
-    // 1 = table read; 0 = missing file, wrong tag, or a table that does not fit
-    // (the table then stays as it was).
+    // 1 = table read; 0 = missing file, wrong tag, or a "PixN" outside 1..4096
+    // (the table then stays as it was). The table ends at its first pair with a
+    // value not above 0, at a line that does not hold two numbers, or at the end.
     int ReadFile(const std::string& path);
     // 0 when the file cannot be written, else 1.
     int WriteFile(const std::string& path, bool message) const;

@@ -1,6 +1,8 @@
 #include "WLCorTable.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "AppGlobals.h"
 #include "EngineText.h"
@@ -44,32 +46,23 @@ void CWLCorTable::Fit(double coef[4], int* count, bool message) const { Fit(coef
 
 void CWLCorTable::Fit(double coef[4], int* count, bool message, float endWL) const {
     *count = 0;
-    int n = GetSize();
-    // The fit works on at most 100 points; a larger table is not fitted.
-    if (n < 3 || n > kMaxFitPoints) return;
-    double x[kMaxFitPoints], y[kMaxFitPoints];
-    for (int i = 0; i < n; ++i) {
-        x[i] = m_arPix[size_t(i)];
-        y[i] = m_arWL[size_t(i)];
+    const size_t n = std::min(m_arWL.size(), m_arPix.size());
+    if (n < 3) return;
+    // Work arrays of the table's own size: a table of any length is fitted.
+    std::vector<double> x(n), y(n);
+    for (size_t i = 0; i < n; ++i) {
+        x[i] = m_arPix[i];
+        y[i] = m_arWL[i];
     }
-    for (int i = 1; i < n; ++i)
+    for (size_t i = 1; i < n; ++i)
         if (x[i] < x[i - 1]) {
             if (message) platform::ShowMessage2(g_bEnglish, "数据有误,像素点应该从小到大!", "Correct fail!");
             return;
         }
-    if (n == 3 && endWL == 400.0f) {
-        double c[3] = {0, 0, 0};
-        if (!PolyFit(x, y, n, 2, c)) return;
-        coef[0] = c[0];
-        coef[1] = c[1];
-        coef[2] = c[2];
-        coef[3] = 0.0;
-        *count = 4;
-        return;
-    }
+    const int order = n == 3 && endWL == 400.0f ? 2 : 3;
     double c[4] = {0, 0, 0, 0};
-    if (!PolyFit(x, y, n, 3, c)) return;
-    for (int k = 0; k < 4; ++k) coef[k] = c[k];
+    if (!PolyFit(x.data(), y.data(), int(n), order, c)) return;
+    for (int k = 0; k < 4; ++k) coef[k] = c[k];  // c3 stays 0 for the quadratic
     *count = 4;
 }
 

@@ -29,13 +29,15 @@ protected:
     }
 };
 
-class FakeHeadEnv {
+// The engine on a head of type Head over USB, out of demo mode.
+template <class Head>
+class HeadEnvOn {
 public:
     std::shared_ptr<sim::FakeUsbBackend> backend = std::make_shared<sim::FakeUsbBackend>();
-    std::shared_ptr<RangeHead> head = std::make_shared<RangeHead>();
+    std::shared_ptr<Head> head = std::make_shared<Head>();
 
-    // Puts the engine on the head over USB (out of demo mode).
-    void SetUp(CSpecEngine& eng) {
+    // Puts the engine on the head, its photometer at `range`.
+    void SetUp(CSpecEngine& eng, int range = 0) {
         usb::SetDefaultBackend(backend);
         orvabus::Timing t;
         t.closePauseMs = 0;
@@ -48,7 +50,7 @@ public:
         OrvaBus() = DefaultOrvaBus();
         g_bDemo = false;
         g_iOrvaFilter = -1;
-        g_iPhRange = g_iPhRangeLast = 0;
+        g_iPhRange = g_iPhRangeLast = range;
         eng.m_strSpecType = "ORVA2000_V1_USB";
     }
     void TearDown() {
@@ -56,6 +58,10 @@ public:
         usb::SetDefaultBackend(nullptr);
         orvabus::State().timing = orvabus::Timing{};
     }
+};
+
+class FakeHeadEnv : public HeadEnvOn<RangeHead> {
+public:
     void Photometer(int r0, int r1, int r2, int r3) {
         head->range[0] = r0;
         head->range[1] = r1;

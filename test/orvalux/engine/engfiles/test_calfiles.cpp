@@ -298,6 +298,10 @@ TEST_F(EngFilesTest, WLCorTableReaderRefusesForeignFiles) {
         {"WLCOR\nPixN=1024\n400 10\n500 x\n", 1, 1},
         {"WLCOX\nPixN=1024\n400 10\n", 0, 2},
         {"WLCOR\nPixN=99999\n400 10\n", 0, 2},
+        {"WLCOR\nPixN=4097\n400 10\n", 0, 2},
+        {"WLCOR\nPixN=0\n400 10\n", 0, 2},
+        {"WLCOR\nPixN=4096\n400 10\n", 1, 1},
+        {"WLCOR\nPixN=1024\n400 10\n-1 -1\n500 20\n", 1, 1},  // the end line ends the table
         {"WLCOR\nPix=1024\n400 10\n", 0, 2},
         {"", 0, 2},
     };
@@ -309,6 +313,54 @@ TEST_F(EngFilesTest, WLCorTableReaderRefusesForeignFiles) {
         EXPECT_EQ(r.ReadFile(dir + "t.WLC"), c.result) << c.text;
         EXPECT_EQ(r.m_arWL.size(), c.size) << c.text;
     }
+}
+
+TEST_F(EngFilesTest, WLCorTableFitsAnyNumberOfPoints) {
+    // 150 lines on a known cubic: the fit finds it again.
+    const double c[4] = {350.0, 0.45, -2.0e-5, 1.5e-9};
+    auto wl = [&](double p) { return c[0] + c[1] * p + c[2] * p * p + c[3] * p * p * p; };
+    CWLCorTable t;
+    t.m_nPixN = 2048;
+    for (int i = 0; i < 150; ++i) {
+        const double p = 10.0 + i * 13.5;
+        t.m_arPix.push_back(float(p));
+        t.m_arWL.push_back(float(wl(p)));
+    }
+    double fit[4] = {0, 0, 0, 0};
+    int count = 0;
+    t.Fit(fit, &count, true, 780);
+    ASSERT_EQ(count, 4);
+    for (double p : {0.0, 1000.0, 2047.0}) {
+        const double got = fit[0] + fit[1] * p + fit[2] * p * p + fit[3] * p * p * p;
+        EXPECT_NEAR(got, wl(p), 0.01) << p;
+    }
+    EXPECT_TRUE(messages.empty());
+    ASSERT_EQ(t.WriteFile(dir + "wavecor/big.WLC", false), 0);  // no such folder: not written
+    std::filesystem::create_directories(dir + "wavecor");
+    ASSERT_EQ(t.WriteFile(dir + "wavecor/big.WLC", false), 1);
+    CWLCorTable back;
+    ASSERT_EQ(back.ReadFile(dir + "wavecor/big.WLC"), 1);
+    EXPECT_EQ(back.GetSize(), 150);
+}
+
+TEST_F(EngFilesTest, WLCorTableWritesTheQuadraticOfThreePoints) {
+    // Three points on 248 + 2p + p^2 with an end wavelength of 400 nm.
+    const float savedWL2 = g_SpecEngine.m_fWL2;
+    g_SpecEngine.m_fWL2 = 400;
+    CWLCorTable t;
+    t.m_nPixN = 3;
+    t.AddPoint(328, 8);
+    t.AddPoint(256, 2);
+    t.AddPoint(272, 4);
+    const int written = t.WriteFile(dir + "q.WLC", true);
+    g_SpecEngine.m_fWL2 = savedWL2;
+    ASSERT_EQ(written, 1);
+    const std::string dashes(61, '-');
+    EXPECT_EQ(Read("q.WLC"), Crlf("WLCOR\nPixN=3\n   256.000   2.0\n   272.000   4.0\n   328.000   8.0\n-1 -1\n\n\n" +
+                                   dashes + "\n2.480000e+02 2.000000e+00 1.000000e+00 0.000000e+00 \n" + dashes +
+                                   "\n\nWL: 248.00nm-256.00nm\n\n    0   248.00    0.00\n    1   251.00    3.00\n"
+                                   "    2   256.00    5.00\n"));
+    EXPECT_TRUE(messages.empty());
 }
 
 }  // namespace
