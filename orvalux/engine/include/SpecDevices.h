@@ -53,6 +53,8 @@ struct OrvaBusApi {
     int (*SeleColor)(int filter, int home) = nullptr;
     int (*SamplePH)(int range, float* value, int unused) = nullptr;
     int (*GetDriverVer)(char* version, int size) = nullptr;
+    int (*GetCommMode)(int usb, const char* port) = nullptr;
+    int (*SetCommBaud)(int baud) = nullptr;
 };
 // The exports in use; all null when the program is built without OrvaBus.
 OrvaBusApi& OrvaBus();

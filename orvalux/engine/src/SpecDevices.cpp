@@ -41,6 +41,8 @@ OrvaBusApi DefaultOrvaBus() {
     api.SeleColor = &ORVA_SeleColor;
     api.SamplePH = &ORVA_SamplePH;
     api.GetDriverVer = &ORVA_GetDriverVer;
+    api.GetCommMode = &ORVA_GetCommMode;
+    api.SetCommBaud = &ORVA_SetCommBaud;
 #endif
     return api;
 }

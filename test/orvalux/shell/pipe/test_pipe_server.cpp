@@ -52,7 +52,14 @@ protected:
             m_waits.push_back(ms);
             return m_waitMs;
         };
+        Registered();
         PipeTestStarterSlot() = nullptr;
+    }
+    // The single test the measuring code registered, taken before any test
+    // replaced it.
+    static PipeTestStarter& Registered() {
+        static PipeTestStarter registered = PipeTestStarterSlot();
+        return registered;
     }
     void TearDown() override {
         m_pApp.reset();
@@ -346,4 +353,17 @@ TEST_F(PipeServerTest, CommandLineClient) {
     EXPECT_EQ(run("sample 0 250.0 0 0 0"), 1);
     EXPECT_EQ(run("--name Other readdata"), 2);
     EXPECT_EQ(run("bogus"), 64);
+}
+
+TEST_F(PipeServerTest, SampleRunsTheOperatorsSingleTest) {
+    ASSERT_TRUE(Registered()) << "the measuring code supplies the single test";
+    Start();
+    PipeTestStarterSlot() = Registered();
+    const measpipe::MeasPipeReply r = Ask("[Sample    ] 0 250.0 0 0 0");
+    ASSERT_TRUE(r.Ok()) << r.error;
+    EXPECT_EQ(r.bytes, Z("[OK]"));
+    ASSERT_EQ(Doc().m_List.GetCount(), 1);
+    EXPECT_FLOAT_EQ(Doc().m_List.GetAt(0)->m_Data.m_fIntTime, 250.0f);
+    EXPECT_EQ(g_bPipeRequest.load(), 0);
+    EXPECT_TRUE(Pump([] { return g_bTesting.load() == 0; }, 10000)) << "the series ends after the test";
 }

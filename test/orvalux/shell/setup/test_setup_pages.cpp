@@ -487,6 +487,10 @@ TEST_F(SetupPagesTest, EveryPageInBothLanguages) {
         QApplication::processEvents();
         const char* names[] = {"test", "timed", "spectrometer", "power", "fixture"};
         for (int i = 0; i < sheet.GetPageCount(); ++i) {
+            // A page is not left while the command it started on showing runs.
+            if (i > 0) {
+                ASSERT_TRUE(Idle(*qobject_cast<CSetupPage*>(sheet.GetPage(i - 1))));
+            }
             ASSERT_TRUE(sheet.SetActivePage(i));
             QApplication::processEvents();
             ExpectNothingCut(sheet, names[i]);
