@@ -118,6 +118,17 @@ public:
     // ---- spectral response ------------------------------------------------
     int LoadSpectralCal();
     std::string SpectralCalPath() const;  // the relative-response file of the current selection
+    // The relative-response file of a selection, relative to the program
+    // directory: "Cal\Li_I_Stad_TEN2.cal", or in "Cal\CAL_007\" for list entry 7.
+    // The high/low gain function reads the range-1 files whatever the range.
+    struct CalFileKey {
+        int bin = 0, mode = 0, batt = 0, iatt = 0, testType = 0, seleL = 0, lamp = 0, listSele = 0;
+        bool highLowGain = false;
+    };
+    static std::string StdLampFileName(const CalFileKey& key);
+    // The ultraviolet response file of a range: "Cal\Li_Stad_FULL_U.cal" for
+    // source kind 0, "Cal\Ph_..." otherwise.
+    static std::string UVCalFileName(int bin, int lamp);
     std::string UVCalPath() const;        // the ultraviolet file of the current selection
     int WriteStdLampFile(const std::string& path);
     int ReadStdLampFile(const std::string& path);

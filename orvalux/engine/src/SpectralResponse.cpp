@@ -49,31 +49,46 @@ const char* const kUVBase[4] = {"Stad_FULL_U.cal", "Stad_TEN_U.cal", "Stad_ONE_U
 
 }  // namespace
 
-std::string CSpecEngine::SpectralCalPath() const {
-    const int bin = std::clamp(m_iBin, 0, 3);
+std::string CSpecEngine::StdLampFileName(const CalFileKey& k) {
+    const int bin = std::clamp(k.bin, 0, 3);
     std::string base;
-    if (g_bUseHLK) {
-        base = m_iMode != 0 ? "Stad_TEN.cal" : "Stad_TEN2.cal";
+    if (k.highLowGain) {
+        base = k.mode != 0 ? "Stad_TEN.cal" : "Stad_TEN2.cal";
     } else {
-        int row = m_bBATT ? (m_iIATT != 0 ? 0 : 1) : (m_iMode != 0 ? 2 : 3);
+        int row = k.batt ? (k.iatt != 0 ? 0 : 1) : (k.mode != 0 ? 2 : 3);
         base = kBase[row][bin];
     }
     std::string quantity;
-    if (m_iTestType == 2)
+    if (k.testType == 2)
         quantity = "LX_";
-    else if (m_iTestType == 3)
+    else if (k.testType == 3)
         quantity = "I_";
-    else if (m_iTestType == 4)
-        quantity = FormatC("L%d_", m_iSeleL + 1);
-    std::string folder = m_iLamp != 0 ? "Cal\\Ph_" : "Cal\\Li_";
-    std::string rel = folder + quantity + base;
-    if (m_iListCalSele > 0) rel = "Cal\\" + FormatC("CAL_%03d", m_iListCalSele) + rel.substr(3);
-    return g_strAppPath + rel;
+    else if (k.testType == 4)
+        quantity = FormatC("L%d_", k.seleL + 1);
+    std::string rel = std::string(k.lamp != 0 ? "Cal\\Ph_" : "Cal\\Li_") + quantity + base;
+    if (k.listSele > 0) rel = "Cal\\" + FormatC("CAL_%03d", k.listSele) + rel.substr(3);
+    return rel;
 }
 
-std::string CSpecEngine::UVCalPath() const {
-    return g_strAppPath + (m_iLamp != 0 ? "Cal\\Ph_" : "Cal\\Li_") + kUVBase[std::clamp(m_iBin, 0, 3)];
+std::string CSpecEngine::UVCalFileName(int bin, int lamp) {
+    return std::string(lamp != 0 ? "Cal\\Ph_" : "Cal\\Li_") + kUVBase[std::clamp(bin, 0, 3)];
 }
+
+std::string CSpecEngine::SpectralCalPath() const {
+    CalFileKey key;
+    key.bin = m_iBin;
+    key.mode = m_iMode;
+    key.batt = m_bBATT;
+    key.iatt = m_iIATT;
+    key.testType = m_iTestType;
+    key.seleL = m_iSeleL;
+    key.lamp = m_iLamp;
+    key.listSele = m_iListCalSele;
+    key.highLowGain = g_bUseHLK != 0;
+    return g_strAppPath + StdLampFileName(key);
+}
+
+std::string CSpecEngine::UVCalPath() const { return g_strAppPath + UVCalFileName(m_iBin, m_iLamp); }
 
 int CSpecEngine::LoadSpectralCal() {
     const std::string path = SpectralCalPath();
@@ -92,7 +107,12 @@ int CSpecEngine::LoadSpectralCal() {
     }
     if (m_fWL1 < 300.0f) {
         const std::string uv = UVCalPath();
-        if (!ReadUVCal(uv)) ShowMessage2(g_bEnglish, "未找到光谱定标文件!\n" + uv, "Can not find the cal file!\n" + uv);
+        // Range 3's table was also written as "Stad_3_U.cal"; that name is read
+        // when the file of its own name is missing.
+        const bool read = ReadUVCal(uv) || (std::clamp(m_iBin, 0, 3) == 3 &&
+                                            ReadUVCal(g_strAppPath + (m_iLamp != 0 ? "Cal\\Ph_" : "Cal\\Li_") +
+                                                      "Stad_3_U.cal"));
+        if (!read) ShowMessage2(g_bEnglish, "未找到光谱定标文件!\n" + uv, "Can not find the cal file!\n" + uv);
     }
     std::string flux = "Cal\\Flux.cal";
     if (m_iListCalSele > 0) flux = "Cal\\" + FormatC("CAL_%03d", m_iListCalSele) + "\\Flux.cal";

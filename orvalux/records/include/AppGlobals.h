@@ -22,6 +22,9 @@ extern std::atomic<int> g_bTesting;
 extern std::atomic<int> g_bContinuous;
 extern std::atomic<int> g_bStopTest;
 extern std::atomic<int> g_bPipeRequest;
+// The spectral calibration's multi-mode choice: with the service switch it
+// makes each single test measure every range in both modes.
+extern std::atomic<int> g_bMultiModeCal;
 
 extern int g_iCommMode;     // ORVA head transport: 0 USB, 1 RS-232/485
 extern int g_iLEDTMPType;   // LED fixture controller variant

@@ -14,6 +14,7 @@ std::atomic<int> g_bTesting{0};
 std::atomic<int> g_bContinuous{0};
 std::atomic<int> g_bStopTest{0};
 std::atomic<int> g_bPipeRequest{0};
+std::atomic<int> g_bMultiModeCal{0};
 
 int g_iCommMode = 0;
 int g_iLEDTMPType = 0;

@@ -1,14 +1,20 @@
 // The calibration windows from the frame: the flux calibration lists loaded
 // at the start, the photometric calibration command choosing its window and
-// taking the multi-group choice back, and the two line checks.
+// taking the multi-group choice back, and the two line checks; the spectral,
+// ultraviolet and mode-coefficient calibration windows, and the spectral
+// calibration's check of the run's photometric type.
 #include <QComboBox>
 
 #include "FluxCalDlg.h"
 #include "FluxCalList.h"
 #include "FluxMultiCalDlg.h"
 #include "HalfWidthCheckDlg.h"
+#include "ModeKCalDlg.h"
 #include "ShellGlobals.h"
+#include "SpectrumCalDlg.h"
+#include "UVSpectrumCalDlg.h"
 #include "VesmarApp.h"
+#include "VesmarDoc.h"
 #include "WLCheckDlg.h"
 #include "shell_fixture.h"
 
@@ -86,5 +92,39 @@ TEST_F(CalibCommandTest, LineChecksOpenFromTheirCommands) {
     EXPECT_TRUE(Open<CWLCheckDlg>(f, 32796, [](CWLCheckDlg&) {}));
     EXPECT_TRUE(Open<CHalfWidthCheckDlg>(f, 32840, [](CHalfWidthCheckDlg&) {}));
     EXPECT_TRUE(fs::exists(m_app + "wlcheck.dat")) << "written at closing";
+    f.close();
+}
+
+TEST_F(CalibCommandTest, SpectralUltravioletAndModeCoefficientWindowsOpenFromTheirCommands) {
+    CVesmarApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    CMainFrame& f = *app.Frame();
+    EXPECT_TRUE(Open<CSpectrumCalDlg>(f, 32785, [](CSpectrumCalDlg&) {}));
+    EXPECT_TRUE(Open<CUVSpectrumCalDlg>(f, 32833, [](CUVSpectrumCalDlg&) {}));
+    EXPECT_TRUE(Open<CModeKCalDlg>(f, 32809, [](CModeKCalDlg&) {}));
+    f.close();
+}
+
+TEST_F(CalibCommandTest, SpectralCalibrationKeepsTheTypeOfARunWithResults) {
+    CVesmarApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    CMainFrame& f = *app.Frame();
+    CVesmarDoc& doc = f.Document();
+    g_SpecEngine.m_iTestType = 1;
+    auto pickIlluminance = [](CSpectrumCalDlg& d) { d.findChild<QComboBox*>("1008")->setCurrentIndex(2); };
+
+    // An empty run takes the new type and the list its columns.
+    ASSERT_EQ(doc.m_List.GetCount(), 0);
+    EXPECT_TRUE(Open<CSpectrumCalDlg>(f, 32785, pickIlluminance));
+    EXPECT_EQ(g_SpecEngine.m_iTestType, 2);
+    EXPECT_EQ(doc.m_List.m_iListType, 6);
+
+    // A run with a result keeps its type.
+    g_SpecEngine.m_iTestType = 1;
+    doc.m_List.Add(CSpecData());
+    ClearMessages();
+    EXPECT_TRUE(Open<CSpectrumCalDlg>(f, 32785, pickIlluminance));
+    EXPECT_EQ(g_SpecEngine.m_iTestType, 1);
+    EXPECT_EQ(Messages().back(), "can not modify select,pleae new a file and select!");
     f.close();
 }

@@ -282,7 +282,7 @@ TEST_F(FrameTest, CommandsComeFromTheTableWithTheirRules) {
 
     // A command whose page is not built yet says so.
     m_messages.clear();
-    f->SendCommand(32785);
+    f->SendCommand(32815);
     ASSERT_EQ(m_messages.size(), 1u);
     EXPECT_EQ(m_messages[0], "This page is not available.");
     EXPECT_EQ(f->Action(32785)->shortcut(), QKeySequence("F10"));

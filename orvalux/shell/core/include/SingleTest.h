@@ -20,13 +20,10 @@
 #include <functional>
 #include <string>
 
+#include "AppGlobals.h"  // g_bMultiModeCal: with g_bDebug, the multi-mode road
 #include "SpecData.h"
 
 class CSpecEngine;
-
-// The spectral calibration's multi-mode check; with g_bDebug it sends the
-// single test down the multi-mode road.
-extern int g_bMultiModeCal;
 
 // Time of the tests and of the series; tests inject their own so that
 // preheats and timed lists run in no time.

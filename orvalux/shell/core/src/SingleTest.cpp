@@ -47,8 +47,6 @@ void Box(const std::string& zh, const std::string& en, bool evenForPipe = false,
 
 }  // namespace
 
-int g_bMultiModeCal = 0;
-
 MeasureClock& MeasureClock::System() {
     static SystemClock clock;
     return clock;
