@@ -1,0 +1,182 @@
+// ".trh" files as the pages open and save them, and the colour of a result.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <mutex>
+
+#include "AppGlobals.h"
+#include "RouColor.h"
+#include "RouData.h"
+#include "RouFile.h"
+#include "SpecEngine.h"
+#include "Tristim.h"
+#include "platform/archive.h"
+#include "testsupport/fixture.h"
+
+namespace {
+
+CRouData Measured(float wl1, float wl2, float step, float value) {
+    CRouData r(wl1, wl2);
+    r.m_fStep = step;
+    r.m_bHaveData = 1;
+    const int n = static_cast<int>((wl2 - wl1) / step + 1.5f);
+    r.m_arRatio.assign(static_cast<size_t>(n), value);
+    r.m_arSpectrum.assign(static_cast<size_t>(n), 0.0f);
+    return r;
+}
+
+class RouFileTest : public testsupport::ScratchTest {
+protected:
+    void SetUp() override {
+        ScratchTest::SetUp();
+        g_bEnglish = 1;
+    }
+};
+
+TEST_F(RouFileTest, RoundTripThroughAFileWithBlanksInItsPath) {
+    CRouData r = Measured(380, 780, 0.1f, 0.25f);
+    r.m_strModel = "样品 A";
+    r.m_fX = 0.4f;
+    r.m_fY = 0.4f;
+    const std::string path = m_dir + "a result.trh";
+    ASSERT_TRUE(SaveRouFile(path, r));
+    CRouData back;
+    ASSERT_EQ(OpenRouFile(path, back), RouFileResult::Ok);
+    EXPECT_EQ(back.m_arRatio.size(), 4001u);
+    EXPECT_EQ(back.m_arRatio, r.m_arRatio);
+    EXPECT_EQ(back.m_strModel, "样品 A");
+    EXPECT_FLOAT_EQ(back.m_fStep, 0.1f);
+    EXPECT_TRUE(Messages().empty());
+}
+
+// Files whose header and arrays disagree are refused whole: the record the
+// page holds stays as it was.
+TEST_F(RouFileTest, InconsistentFilesAreRefused) {
+    struct Case {
+        const char* what;
+        float wl1, wl2, step;
+        size_t n;
+    } cases[] = {
+        {"too few values for the range", 380, 780, 0.1f, 4000},
+        {"too many values for the range", 380, 780, 1.0f, 4001},
+        {"zero step", 380, 780, 0.0f, 401},
+        {"negative step", 380, 780, -1.0f, 401},
+        {"reversed range", 780, 380, 1.0f, 401},
+        {"step not a number", 380, 780, NAN, 401},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CRouData bad(c.wl1, c.wl2);
+        bad.m_fStep = c.step;
+        bad.m_arRatio.assign(c.n, 0.5f);
+        const std::string path = m_dir + "bad.trh";
+        platform::ArchiveWriter w;
+        bad.Store(w);
+        ASSERT_TRUE(w.SaveToFile(path));
+        CRouData held = Measured(400, 700, 1.0f, 0.7f);
+        ClearMessages();
+        EXPECT_EQ(OpenRouFile(path, held), RouFileResult::Refused);
+        EXPECT_EQ(held.m_arRatio.size(), 301u);
+        EXPECT_FLOAT_EQ(held.m_fWL1, 400.0f);
+        ASSERT_EQ(Messages().size(), 1u);
+        EXPECT_NE(Messages()[0].find("Can not open this file!"), std::string::npos);
+    }
+}
+
+TEST_F(RouFileTest, TruncatedWrongAndMissingFiles) {
+    CRouData r = Measured(380, 780, 1.0f, 0.5f);
+    platform::ArchiveWriter w;
+    r.Store(w);
+    std::vector<uint8_t> bytes = w.Data();
+    bytes.resize(bytes.size() / 2);
+    const std::string cut = m_dir + "cut.trh";
+    std::ofstream(cut, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    CRouData held;
+    EXPECT_EQ(OpenRouFile(cut, held), RouFileResult::Refused);
+    EXPECT_TRUE(held.m_arRatio.empty());
+
+    std::ofstream(m_dir + "other.trh", std::ios::binary) << "\x0AORVA_XXX_A";
+    ClearMessages();
+    EXPECT_EQ(OpenRouFile(m_dir + "other.trh", held), RouFileResult::Refused);
+    EXPECT_EQ(Messages().size(), 1u);
+
+    ClearMessages();
+    EXPECT_EQ(OpenRouFile(m_dir + "none.trh", held), RouFileResult::CannotOpen);
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(RouFileTest, SaveFailureIsReported) {
+    CRouData r = Measured(380, 780, 1.0f, 0.5f);
+    EXPECT_FALSE(SaveRouFile(m_dir + "no such folder/x.trh", r));
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0], "Save file fail!");
+}
+
+// ------------------------------------------------------------------ colour
+
+class RouColorTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        std::string c1, c2;
+        ASSERT_TRUE(CC_ReadCallerCodes(ORVA_APPDIR, &c1, &c2));
+        ASSERT_EQ(CC_Init(c1, c2, ORVA_APPDIR), 1);
+    }
+};
+
+TEST_F(RouColorTest, ConstantHalfUnderIlluminantA) {
+    CRouData r = Measured(380, 780, 0.1f, 0.5f);
+    CLampData lamp;
+    lamp.m_iLampType = 0;
+    lamp.m_fLampTC = 2856.0f;
+    CalcRouColor(r, lamp);
+    EXPECT_NEAR(r.m_fLumRatio, 0.5f, 1e-5);
+    EXPECT_FLOAT_EQ(r.m_fWhiteX, 0.4476f);
+    EXPECT_FLOAT_EQ(r.m_fWhiteY, 0.4074f);
+    // The light returned is illuminant A itself.
+    EXPECT_NEAR(r.m_fX, 0.4476, 2e-3);
+    EXPECT_NEAR(r.m_fY, 0.4074, 2e-3);
+    EXPECT_NEAR(r.m_fCCT, 2856, 30);
+    EXPECT_LT(r.m_fDeltaE, 1.0f);
+    ASSERT_EQ(r.m_arSpectrum.size(), 4001u);
+    float peak = 0;
+    for (float v : r.m_arSpectrum) peak = std::max(peak, v);
+    EXPECT_LE(peak, 1.0f);
+    EXPECT_GT(peak, 0.0f);
+
+    std::vector<float> wl, val;
+    RouColorPoints(r, r.m_arRatio, &wl, &val);
+    ASSERT_EQ(wl.size(), 401u);
+    EXPECT_FLOAT_EQ(wl.front(), 380.0f);
+    EXPECT_FLOAT_EQ(wl.back(), 780.0f);
+}
+
+TEST_F(RouColorTest, ColdPlanckLampIsTakenAsIlluminantAAndOthersKeepD65White) {
+    CRouData r = Measured(380, 780, 1.0f, 0.5f);
+    CLampData lamp;
+    lamp.m_fLampTC = 800.0f;
+    CalcRouColor(r, lamp);
+    EXPECT_FLOAT_EQ(lamp.m_fLampTC, 2856.0f);
+    EXPECT_FLOAT_EQ(r.m_fWhiteX, 0.4476f);
+
+    lamp.m_fLampTC = 6500.0f;
+    CalcRouColor(r, lamp);
+    EXPECT_FLOAT_EQ(lamp.m_fLampTC, 6500.0f);
+    EXPECT_FLOAT_EQ(r.m_fWhiteX, 0.3127f);
+    EXPECT_FLOAT_EQ(r.m_fWhiteY, 0.3291f);
+}
+
+TEST_F(RouColorTest, ResamplingStopsAtTheCurvesEnd) {
+    // A range that claims more than the values hold.
+    CRouData r(380, 780);
+    r.m_fStep = 0.1f;
+    r.m_arRatio.assign(1000, 0.5f);
+    std::vector<float> wl, val;
+    RouColorPoints(r, r.m_arRatio, &wl, &val);
+    EXPECT_EQ(wl.size(), 100u);
+    CLampData lamp;
+    CalcRouColor(r, lamp);  // runs clean under the address sanitizer
+    EXPECT_EQ(r.m_arSpectrum.size(), 1000u);
+}
+
+}  // namespace
