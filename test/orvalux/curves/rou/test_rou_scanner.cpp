@@ -13,6 +13,8 @@
 #include <thread>
 
 #include "AppGlobals.h"
+#include "Reflectance.h"
+#include "RouCalRefs.h"
 #include "RouData.h"
 #include "RouScanner.h"
 #include "SpecDevices.h"
@@ -159,6 +161,99 @@ TEST_F(RouScannerTest, AutomaticTimeZeroAndLimits) {
     EXPECT_TRUE(strong);
     EXPECT_EQ(PeakText(1000, 65536, &strong), "1000(2%)");
     EXPECT_FALSE(strong);
+}
+
+// ------------------------------------------------------------ calibration
+
+TEST(RouCalPlan, ZeroCheckSequence) {
+    g_bEnglish = 0;
+    struct Case {
+        int kv90, type, check, loaded, demo;
+        int zero, empty;
+        const char* prompt;
+    } cases[] = {
+        {1, 0, 0, 1, 0, 0, 0, ""},                            // KV-90, zero loaded, check off: straight on
+        {1, 0, 1, 1, 0, 1, 0, "还未校零，请放置好校零装置!"},  // check on
+        {1, 0, 0, 0, 0, 1, 0, "请放置好校零装置!"},            // nothing loaded yet
+        {1, 0, 0, 1, 1, 0, 1, ""},                            // demo writes an empty zero
+        {0, 0, 1, 0, 0, 0, 1, ""},                            // KV-80 has no fixture
+        {0, 1, 1, 0, 0, 0, 0, ""},                            // transmittance never zeroes
+        {1, 1, 1, 0, 1, 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        const RouCalPlan p = PlanCalibration(c.kv90, c.type, c.check, c.loaded, c.demo);
+        EXPECT_EQ(p.zeroFirst, c.zero) << c.kv90 << c.type << c.check << c.loaded << c.demo;
+        EXPECT_EQ(p.writeEmptyZero, c.empty) << c.kv90 << c.type << c.check << c.loaded << c.demo;
+        EXPECT_EQ(p.zeroPrompt, c.prompt);
+    }
+    g_bEnglish = 1;
+    EXPECT_EQ(PlanCalibration(1, 0, 1, 1, 0).zeroPrompt, "Please place the zeroing fitting!");
+}
+
+TEST(RouCalPlan, ReferenceFileNames) {
+    EXPECT_EQ(RTRefFile(RTRefKind::White, 0, 0), "Ref\\TR_Stad_FULL.cal");
+    EXPECT_EQ(RTRefFile(RTRefKind::White, 1, 1), "Ref\\TR_J_Stad_TEN.cal");
+    EXPECT_EQ(RTRefFile(RTRefKind::Zero, 0, 2), "Ref\\TR_DARK_Stad_ONE.cal");
+    EXPECT_EQ(RTRefFile(RTRefKind::Zero, 2, 3), "Ref\\TR_J_DARK_Stad_3.cal");
+    EXPECT_EQ(RTRefFile(RTRefKind::OpenBeam, 0, 3), "Ref\\TT_Stad_3.cal");
+    EXPECT_EQ(RTRefFile(RTRefKind::OpenBeam, 1, 0), "Ref\\TT_J_Stad_FULL.cal");
+}
+
+TEST_F(RouScannerTest, CalibrationReferencesFromAnIntensityScan) {
+    CRouScanner scanner(*eng);
+    CRouData rec(eng->m_fWL1, eng->m_fWL2);
+    rec.m_iKind = 0;
+    RouScanSettings s;
+    s.intTime = 100;
+    s.aveN = 1;
+    s.withFactor = 0;
+    ASSERT_EQ(scanner.ScanOnce(s, rec).ok, 1);
+    ASSERT_EQ(rec.m_arRatio.size(), 4001u);
+    const float counts = rec.m_arRatio[2000];
+    ASSERT_GT(counts, 0.0f);
+
+    // The plate's table runs above 1 at its red end: stored as 1.0.
+    eng->m_RrouSta.wl = {380, 580, 780};
+    eng->m_RrouSta.value = {0.9f, 0.95f, 1.2f};
+    ASSERT_EQ(WriteWhiteRef(*eng, rec), 1);
+    CSpecEngine back;
+    ASSERT_EQ(back.ReadTRRef(AppFile(RTRefFile(RTRefKind::White, 1, 3))), 1);
+    ASSERT_EQ(back.m_RefTR.value.size(), 4001u);
+    EXPECT_NEAR(back.m_RefTR.value[0], 0.9f, 1e-4);
+    EXPECT_NEAR(back.m_RefTR.value[2000], 0.95f, 1e-4);
+    EXPECT_FLOAT_EQ(back.m_RefTR.value[4000], 1.0f);
+    EXPECT_NEAR(back.m_RefTR.signal[2000], counts, counts * 1e-5);
+    EXPECT_FLOAT_EQ(back.m_RefTR.time, 100.0f);
+    EXPECT_EQ(back.m_RefTR.name.size(), 16u);  // "%Y-%m-%d,%H:%M"
+
+    eng->m_fTou = 0.8f;
+    ASSERT_EQ(WriteOpenBeamRef(*eng, rec), 1);
+    ASSERT_EQ(back.ReadTTRef(AppFile(RTRefFile(RTRefKind::OpenBeam, 1, 3))), 1);
+    EXPECT_NEAR(back.m_RefTT.signal[2000], counts / 0.8f, counts * 1e-5);
+    eng->m_fTou = 1.5f;
+    ASSERT_EQ(WriteOpenBeamRef(*eng, rec), 1);
+    EXPECT_FLOAT_EQ(eng->m_fTou, 1.0f);
+
+    // KV-80 (or demo): the zero reference is all zero; KV-90 keeps the counts
+    // and the fixture's reflectance, limited to 1.
+    eng->m_RrouDark.wl = {380, 780};
+    eng->m_RrouDark.value = {0.02f, 1.5f};
+    ASSERT_EQ(WriteZeroRef(*eng, rec, 0, 0), 1);
+    ASSERT_EQ(back.ReadTRDarkRef(AppFile(RTRefFile(RTRefKind::Zero, 1, 3))), 1);
+    EXPECT_FLOAT_EQ(back.m_RefTRDark.signal[2000], 0.0f);
+    EXPECT_FLOAT_EQ(back.m_RefTRDark.value[2000], 0.0f);
+    ASSERT_EQ(WriteZeroRef(*eng, rec, 1, 0), 1);
+    ASSERT_EQ(back.ReadTRDarkRef(AppFile(RTRefFile(RTRefKind::Zero, 1, 3))), 1);
+    EXPECT_NEAR(back.m_RefTRDark.value[0], 0.02f, 1e-4);
+    EXPECT_FLOAT_EQ(back.m_RefTRDark.value[4000], 1.0f);
+    EXPECT_NEAR(back.m_RefTRDark.signal[2000], counts, counts * 1e-5);
+
+    // A writer failure is reported as such, and an empty record stores nothing.
+    const std::string white = AppFile(RTRefFile(RTRefKind::White, 1, 3));
+    fs::remove(white);
+    fs::create_directory(white);  // a folder in the file's place
+    EXPECT_EQ(WriteWhiteRef(*eng, rec), 0);
+    EXPECT_EQ(WriteWhiteRef(*eng, CRouData()), 0);
 }
 
 }  // namespace
