@@ -6,6 +6,9 @@
 #include <mutex>
 
 #include "AppGlobals.h"
+#include "Exports.h"
+#include "FastScan.h"
+#include "SpecData.h"
 #include "RouColor.h"
 #include "RouData.h"
 #include "RouFile.h"
@@ -177,6 +180,82 @@ TEST_F(RouColorTest, ResamplingStopsAtTheCurvesEnd) {
     CLampData lamp;
     CalcRouColor(r, lamp);  // runs clean under the address sanitizer
     EXPECT_EQ(r.m_arSpectrum.size(), 1000u);
+}
+
+// ------------------------------------------------------------ fast scan
+
+TEST(FastScanPhotometry, RuleTable) {
+    struct Case {
+        const char* what;
+        int type, haveHead;
+        float headValue, headAD, distance, intK;
+        float ph, rad;
+    } cases[] = {
+        {"no head: the spectrum's value", 1, 0, 0, 0, 0.1f, 1, 120, 2},
+        {"head counts", 1, 1, 150, 800, 0.1f, 1, 150, 2 * 150 / 120.0f},
+        {"head at exactly 0.001", 1, 1, 0.001f, 800, 0.1f, 1, 120, 2},
+        {"head AD below 500", 1, 1, 150, 499, 0.1f, 1, 120, 2},
+        {"head AD at 500", 1, 1, 150, 500, 0.1f, 1, 150, 2 * 150 / 120.0f},
+        // The head's step then carries the radiometric value along with the
+        // scaled photometric one.
+        {"intensity at 0.1 m", 3, 0, 0, 0, 0.1f, 1, 1.2f, 0.02f * 1.2f / 120},
+        {"intensity with factor", 3, 0, 0, 0, 2, 0.5f, 240, 4 * 240 / 120.0f},
+        {"luminance ignores the head", 4, 1, 150, 800, 0.1f, 1, 120, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CSpecData r;
+        r.m_arSpectrum.assign(401, 1.0f);
+        r.m_iPhType = c.type;
+        r.m_fPhSpec = 120;
+        r.m_fRad = 2;
+        ApplyFastScanPhotometry(r, c.haveHead, c.headValue, c.headAD, c.distance, c.intK);
+        EXPECT_EQ(r.m_bPhValid, 1);
+        EXPECT_NEAR(r.m_fPh, c.ph, 1e-4 * c.ph);
+        EXPECT_NEAR(r.m_fRad, c.rad, 1e-4 * c.rad);
+    }
+}
+
+TEST_F(RouFileTest, LesRoundTripAndSpectrumExportEvery02nm) {
+    CSpecData r;
+    r.m_fInterval = 0.1f;
+    r.m_fSpect1 = 380;
+    r.m_fSpect2 = 780;
+    r.m_arSpectrum.resize(4001);
+    for (size_t i = 0; i < r.m_arSpectrum.size(); ++i) r.m_arSpectrum[i] = static_cast<float>(i) / 4000.0f;
+    r.m_fx = 0.3456f;
+    r.m_fPh = 123.5f;
+    r.m_strModel = "灯 7";
+    const std::string path = m_dir + "fast scan.les";
+    ASSERT_TRUE(SaveLesFile(path, r));
+    CSpecData back;
+    ASSERT_TRUE(OpenLesFile(path, back));
+    EXPECT_EQ(back.m_arSpectrum, r.m_arSpectrum);
+    EXPECT_FLOAT_EQ(back.m_fx, 0.3456f);
+    EXPECT_FLOAT_EQ(back.m_fPh, 123.5f);
+    EXPECT_EQ(back.m_strModel, "灯 7");
+
+    std::ofstream(m_dir + "junk.les") << "not a result";
+    EXPECT_FALSE(OpenLesFile(m_dir + "junk.les", back));
+    EXPECT_EQ(back.m_strModel, "灯 7");
+    EXPECT_FALSE(SaveLesFile(m_dir + "none/x.les", r));
+    EXPECT_EQ(Messages().back(), "Save file fail!");
+
+    const std::string csv = m_dir + "fast scan.CSV";
+    ASSERT_EQ(ExportSpectrum(back, csv, 0.2f), 1);
+    std::ifstream in(csv);
+    std::string line, first, last;
+    int rows = 0;
+    std::getline(in, line);  // titles
+    while (std::getline(in, line)) {
+        if (line.empty() || line == "\r") continue;
+        if (!rows) first = line;
+        last = line;
+        ++rows;
+    }
+    EXPECT_EQ(rows, 2001);
+    EXPECT_EQ(first.rfind("380.0\t", 0), 0u) << first;
+    EXPECT_EQ(last.rfind("780.0\t", 0), 0u) << last;
 }
 
 }  // namespace
