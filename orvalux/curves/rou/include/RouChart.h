@@ -6,6 +6,9 @@
 
 class CRouData;
 
+// The chosen standard lamp's name, which the charts and report name.
+extern std::string g_strLampName;
+
 // The page's view of a curve chart; the printed report passes one of zeros.
 struct RouChartView {
     int m_bShowCursor = 0;

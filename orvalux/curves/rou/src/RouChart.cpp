@@ -7,6 +7,8 @@
 
 #include "RouData.h"
 
+std::string g_strLampName;
+
 RouCurveScale RouCurveScaleOf(CRouData& r, float wl1, float wl2) {
     RouCurveScale s;
     if (!r.m_bHaveData) {
