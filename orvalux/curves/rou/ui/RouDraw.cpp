@@ -172,3 +172,49 @@ void DrawCIE1931Mark(const CRouData& r, QPainter& p, int left, int top, int righ
     p.drawLine(cx, cy - 5, cx, cy + 5);
     p.restore();
 }
+
+void DrawColorPara(const CRouData& r, QPainter& p, int left, int top, int right, int bottom) {
+    p.save();
+    const double u = (right - left) / 22.0, v = (bottom - top) / 22.0;
+    p.setFont(orva::PinnedFont("MS Sans Serif", std::clamp(static_cast<int>((bottom - top) * 0.125 + 1), 18, 32), 500));
+    p.setBackgroundMode(Qt::TransparentMode);
+    const QColor ink = Qt::white;
+    auto at = [&](double col, double row, const QString& s, orva::TextAlign a = orva::TextAlign::Left) {
+        Text(p, static_cast<int>(col * u), static_cast<int>(row * v), s, ink, a);
+    };
+    const double rows[5] = {2, 6, 10, 14, 18};
+    const char* left1[4] = {"x =", "y =", "u'=", "v'="};
+    for (int i = 0; i < 4; ++i) at(0.6, rows[i], left1[i]);
+    at(0.4, rows[4], "CCT:");
+    const char* en2[5] = {"Domi.WL:", "Purity:", "PeakWL:", "HalfWL:", "RedRatio:"};
+    const char* zh2[5] = {"主波长:", "色纯度:", "峰值波长:", "半宽度:", "红色比:"};
+    for (int i = 0; i < 5; ++i) at(3.9, rows[i], Tr(zh2[i], en2[i]));
+    const QString lamp = QString::fromStdString(g_strLampName);
+    if (g_bEnglish) {
+        at(9, 3.5, r.m_iKind == 2 ? "Transmittance:" : "Reflectance:");
+        at(9, 10.5, "At " + lamp);
+    } else {
+        at(9, 6.5, QString::fromUtf8(r.m_iKind == 2 ? "透射率：" : "反射率："));
+        at(9, 10.5, QString::fromUtf8("在标准") + lamp + QString::fromUtf8("光源下"));
+        const char* zh4[5] = {"色差:", "色调角:    ", "白度:W=", "黄度:YI=  ", "(CIE1976 L*u*v*)"};
+        for (int i = 0; i < 5; ++i) at(15, rows[i], QString::fromUtf8(zh4[i]));
+    }
+    if (r.m_bHaveData) {
+        at(6.5, rows[0], Fmt("%.1fnm", r.m_fDomWL));
+        at(6.5, rows[1], Fmt("%.1f%%", r.m_fPurity));
+        at(6.5, rows[2], Fmt("%.1fnm", r.m_fPeakWL));
+        at(6.5, rows[3], Fmt("%.1fnm", r.m_fHalfWidth));
+        at(6.5, rows[4], Fmt("%.1f%%", r.m_fRedRatio));
+        const float xy[4] = {r.m_fX, r.m_fY, r.m_fU, r.m_fV};
+        for (int i = 0; i < 4; ++i) at(3, rows[i], Fmt("%.4f", xy[i]), orva::TextAlign::Right);
+        at(3, rows[4], Fmt("%.0fK", r.m_fCCT), orva::TextAlign::Right);
+        at(12, 6.5, Fmt("%.3f", r.m_fLumRatio), orva::TextAlign::Right);
+        if (!g_bEnglish) {
+            at(17, rows[0], Fmt("%.2f NBS", r.m_fDeltaE));
+            at(17, rows[1], Fmt("%.1f度", r.m_fHue));
+            at(17, rows[2], Fmt("%.1f", r.m_fWhiteness));
+            at(17, rows[3], Fmt("%.1f", r.m_fYellowness));
+        }
+    }
+    p.restore();
+}

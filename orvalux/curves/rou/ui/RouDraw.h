@@ -14,5 +14,7 @@ class QPainter;
 // moves its cursor.
 void DrawCurve(CRouData& record, QPainter& p, int left, int top, int right, int bottom, RouChartView* view,
                const QString& title, int print);
+// The colour-parameter panel (labels always, values when the record has data).
+void DrawColorPara(const CRouData& record, QPainter& p, int left, int top, int right, int bottom);
 // The sample's chromaticity, Tc and cross over the on-screen CIE 1931 picture.
 void DrawCIE1931Mark(const CRouData& record, QPainter& p, int left, int top, int right, int bottom);

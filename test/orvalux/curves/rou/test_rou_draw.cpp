@@ -114,4 +114,28 @@ TEST_F(RouDrawTest, MarkTexts) {
     EXPECT_TRUE(dev.Ops().empty());
 }
 
+TEST_F(RouDrawTest, ColourPanelLabelsAlwaysValuesWithData) {
+    CRouData r = Measured(380, 780, 2);
+    r.m_fLumRatio = 0.5f;
+    r.m_fCCT = 2856;
+    RecordingDevice dev(600, 300);
+    {
+        QPainter p(&dev);
+        DrawColorPara(r, p, 0, 0, 600, 300);
+    }
+    for (const char* t : {"Transmittance:", "x =", "CCT:", "0.500", "2856K"}) EXPECT_NE(dev.FindText(t), nullptr) << t;
+
+    g_bEnglish = 0;
+    CRouData empty;
+    RecordingDevice dev2(600, 300);
+    {
+        QPainter p(&dev2);
+        DrawColorPara(empty, p, 0, 0, 600, 300);
+    }
+    EXPECT_NE(dev2.FindText("反射率："), nullptr);
+    EXPECT_NE(dev2.FindText("色差:"), nullptr);
+    EXPECT_EQ(dev2.FindText("0.0000"), nullptr);
+    g_bEnglish = 1;
+}
+
 }  // namespace
