@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 
@@ -12,6 +13,7 @@
 #include "RouColor.h"
 #include "RouData.h"
 #include "RouFile.h"
+#include "RouLamps.h"
 #include "SpecEngine.h"
 #include "Tristim.h"
 #include "platform/archive.h"
@@ -256,6 +258,29 @@ TEST_F(RouFileTest, LesRoundTripAndSpectrumExportEvery02nm) {
     EXPECT_EQ(rows, 2001);
     EXPECT_EQ(first.rfind("380.0\t", 0), 0u) << first;
     EXPECT_EQ(last.rfind("780.0\t", 0), 0u) << last;
+}
+
+// ------------------------------------------------------------ lamps
+
+TEST_F(RouFileTest, LampListFollowsNoLinks) {
+    namespace fs = std::filesystem;
+    const std::string lamps = m_dir + "Ref/Lamp/";
+    fs::create_directories(lamps + "sub");
+    fs::create_directories(m_dir + "outside");
+    std::ofstream(lamps + "A2856.lamp") << "A\n";
+    std::ofstream(lamps + "sub/D65.LAMP") << "D65\n";
+    std::ofstream(lamps + "notes.txt") << "";
+    std::ofstream(m_dir + "outside/X.lamp") << "";
+    fs::create_directory_symlink(m_dir + "outside", lamps + "link");
+    fs::create_directory_symlink(lamps, lamps + "sub/loop");
+    const std::vector<std::string> names = LoadLampList(m_dir);
+    EXPECT_EQ(names, (std::vector<std::string>{"A2856", "sub/D65.LAMP"}));
+    std::ifstream list(lamps + "Temp.dat");
+    std::string first;
+    std::getline(list, first);
+    EXPECT_EQ(first.substr(0, 5), "A2856");
+    // A folder without lamp files gives no names.
+    EXPECT_TRUE(LoadLampList(m_dir + "outside/").empty());
 }
 
 }  // namespace
