@@ -205,6 +205,8 @@ void CUSBScanTR::Refresh() {
     CalcRouColor(m_RouData, m_engine.m_Lamp);
     m_RouData.m_iShow = m_iShow;
     m_RouData.m_iKind = m_engine.m_bTransmit ? 2 : 1;
+    // A chart keeps the size of its first picture: draw once laid out.
+    if (!m_bShown) return;
     m_pPanel->DrawRouColorPara(m_RouData);
     if (m_iShow) m_RouData.m_iKind = 3;
     m_pCurve->DrawRouCurve(m_RouData, &m_View, QString());
@@ -328,6 +330,13 @@ bool CUSBScanTR::SaveFile(const std::string& path) { return SaveRouFile(path, m_
 bool CUSBScanTR::ExportData(const std::string& path) {
     return m_RouData.m_iTestType != 0 ? m_RouData.ExportTransmittance(path, 0.1f) != 0
                                       : m_RouData.ExportReflectance(path, 0.1f) != 0;
+}
+
+void CUSBScanTR::showEvent(QShowEvent* e) {
+    CPropertyPage::showEvent(e);
+    if (m_bShown) return;
+    m_bShown = true;
+    QMetaObject::invokeMethod(this, [this] { Refresh(); }, Qt::QueuedConnection);
 }
 
 void CUSBScanTR::closeEvent(QCloseEvent* e) {

@@ -51,6 +51,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     void Build();
@@ -73,6 +74,7 @@ private:
     int m_iTestType = 0;
     int m_iShow = 0;
     int m_iDrawType = 1;
+    bool m_bShown = false;
 
     CChartStatic* m_pPanel = nullptr;
     CChartStatic* m_pCurve = nullptr;

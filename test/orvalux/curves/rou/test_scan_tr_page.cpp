@@ -92,6 +92,7 @@ TEST_F(ScanTRPageTest, SingleScanShowsTheSampleAndTypedTimesAreChecked) {
     CUSBScanTR page(*eng);
     page.resize(900, 700);
     page.show();
+    QApplication::processEvents();
     page.findChild<QLineEdit*>("1001")->setText("100");
     page.findChild<QLineEdit*>("1184")->setText("1");
     page.OnSingleScan();
@@ -123,6 +124,7 @@ TEST_F(ScanTRPageTest, ContinuousScanRefusesToCloseUntilItHasEnded) {
     CUSBScanTR page(*eng);
     page.resize(900, 700);
     page.show();
+    QApplication::processEvents();
     page.findChild<QLineEdit*>("1001")->setText("100");
     page.findChild<QLineEdit*>("1184")->setText("1");
     int shown = 0, ended = 0;
