@@ -13,26 +13,18 @@
 #include "NumHelpers.h"
 #include "RouData.h"
 #include "SpecEngine.h"
+#include "RouDrawSupport.h"
 #include "ui/DrawText.h"
+
+using rou_draw::Fmt;
+using rou_draw::Text;
 
 namespace {
 const QColor kCurve(96, 255, 128);
 
 QString Tr(const char* zh, const char* en) { return QString::fromUtf8(g_bEnglish ? en : zh); }
 
-template <class... A>
-QString Fmt(const char* fmt, A... a) {
-    char buf[128];
-    std::snprintf(buf, sizeof buf, fmt, a...);
-    return QString::fromUtf8(buf);
-}
 
-void Text(QPainter& p, int x, int y, const QString& s, const QColor& c, orva::TextAlign a = orva::TextAlign::Left) {
-    const QPen pen = p.pen();
-    p.setPen(c);
-    orva::TextAt(p, x, y, s, a);
-    p.setPen(pen);
-}
 }  // namespace
 
 void DrawCurve(CRouData& r, QPainter& p, int left, int top, int right, int bottom, RouChartView* view,

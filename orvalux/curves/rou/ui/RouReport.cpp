@@ -13,23 +13,15 @@
 #include "RouData.h"
 #include "RouDraw.h"
 #include "SpecEngine.h"
+#include "RouDrawSupport.h"
 #include "ui/DrawText.h"
 
+using rou_draw::Fmt;
+using rou_draw::Text;
+
 namespace {
-template <class... A>
-QString Fmt(const char* fmt, A... a) {
-    char buf[256];
-    std::snprintf(buf, sizeof buf, fmt, a...);
-    return QString::fromUtf8(buf);
-}
 const char* L(const char* zh, const char* en) { return g_bEnglish ? en : zh; }
 
-void Text(QPainter& p, int x, int y, const QString& s, const QColor& c, orva::TextAlign a = orva::TextAlign::Left) {
-    const QPen pen = p.pen();
-    p.setPen(c);
-    orva::TextAt(p, x, y, s, a);
-    p.setPen(pen);
-}
 }  // namespace
 
 void DrawCIE1931Diagram(QPainter& p, int left, int top, int right, int bottom, float x, float y, float cct) {

@@ -19,6 +19,7 @@
 #include "Tristim.h"
 #include "USBScanTR.h"
 #include "platform/appdir.h"
+#include "rou_env.h"
 #include "testsupport/fixture.h"
 
 namespace fs = std::filesystem;
@@ -27,8 +28,8 @@ namespace {
 
 class ScanTRPageTest : public testsupport::ScratchTest {
 protected:
-    std::unique_ptr<CSpecEngine> eng;
-    std::string oldAppPath, oldProgramDir;
+    RouEnv env;
+    CSpecEngine* eng = nullptr;
 
     static void SetUpTestSuite() {
         static int argc = 1;
@@ -41,38 +42,12 @@ protected:
     }
     void SetUp() override {
         ScratchTest::SetUp();
-        fs::copy(std::string(ORVA_APPDIR) + "cal", m_dir + "cal", fs::copy_options::recursive);
-        oldAppPath = g_strAppPath;
-        oldProgramDir = platform::ProgramDir();
-        g_strAppPath = m_dir;
-        platform::SetProgramDir(m_dir);
-        g_bEnglish = 1;
-        SetDeviceSleep([](int) {});
-        eng = std::make_unique<CSpecEngine>();
-        g_bDemo = true;
-        eng->m_iBin = 3;
-        eng->m_iMode = 1;
-        ASSERT_EQ(eng->SampleDark(100, 1), 1);
-        float peak = 0;
-        ASSERT_EQ(eng->Measure(100, 1, 0, &peak, 0, 0, 0), 1);
-        CRouData rec(eng->m_fWL1, eng->m_fWL2);
-        rec.m_fIntTime = 100;
-        ASSERT_EQ(eng->CalcRTSpectrum(0, &rec), 1);
-        eng->m_RefTR.name.assign(1, 'W');
-        eng->m_RefTR.time = 100;
-        eng->m_RefTR.start = rec.m_fWL1;
-        eng->m_RefTR.end = rec.m_fWL2;
-        eng->m_RefTR.signal = rec.m_arRatio;
-        eng->m_RefTR.value.assign(rec.m_arRatio.size(), 0.9f);
-        ASSERT_EQ(eng->WriteTRRef(m_dir + "Ref\\TR_J_Stad_3.cal"), 1);
+        env.SetUp(m_dir);
+        if (HasFatalFailure()) return;
+        eng = env.eng.get();
     }
     void TearDown() override {
-        eng.reset();
-        g_bDemo = false;
-        g_bTesting = 0;
-        SetDeviceSleep(nullptr);
-        g_strAppPath = oldAppPath;
-        platform::SetProgramDir(oldProgramDir);
+        env.TearDown();
         ScratchTest::TearDown();
     }
     static bool WaitFor(const std::function<bool()>& done, int ms = 30000) {
