@@ -38,6 +38,11 @@ std::string CheckIntTime(const CSpecEngine& eng, float time);
 // enough (30 % of full scale) to show in blue rather than red.
 std::string PeakText(float peak, int maxAD, bool* strong);
 
+// The measurement both pages start with: the dark scan the ORVA head needs
+// for a new time (darkAverage scans), the sample, peak and overflow. False
+// after "Sample fail!" (the status line emptied).
+bool MeasureSample(CSpecEngine& eng, const RouScanSettings& s, int darkAverage, RouScanResult& r);
+
 class CRouScanner {
 public:
     using ScanSink = std::function<void(const CRouData& result, const RouScanResult& scan)>;

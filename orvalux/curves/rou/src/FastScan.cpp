@@ -26,17 +26,7 @@ void ApplyFastScanPhotometry(CSpecData& r, int haveHead, float headValue, float 
 RouScanResult FastScanOnce(CSpecEngine& eng, const RouScanSettings& s, CSpecData& result) {
     RouScanResult r;
     PostStatusText(g_bEnglish ? "Sample..." : "正在采样,请等待...", 1, 0x0000FF);
-    if (eng.m_fDarkTime != s.intTime && eng.m_strSpecType == "ORVA2000_V1_USB") eng.SampleDark(s.intTime, 1);
-    float peak = 0;
-    if (!eng.Measure(s.intTime, s.aveN, 0, &peak, 0, s.shape, 1)) {
-        PostStatusText("", 0, 0);
-        platform::ShowMessage2(g_bEnglish, "采样失败!", "Sample fail!", platform::MsgButtons::Ok,
-                               platform::MsgIcon::Error);
-        return r;
-    }
-    r.peak = peak;
-    r.maxAD = eng.m_iMaxAD;
-    r.overflow = eng.IsOverflow(0) ? 1 : 0;
+    if (!MeasureSample(eng, s, 1, r)) return r;
     CSpecData out;
     out.Copy(result);
     eng.CalcSpectrum(1, &out, 0);

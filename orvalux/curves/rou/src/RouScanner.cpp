@@ -25,6 +25,21 @@ std::string PeakText(float peak, int maxAD, bool* strong) {
     return buf;
 }
 
+bool MeasureSample(CSpecEngine& eng, const RouScanSettings& s, int darkAverage, RouScanResult& r) {
+    if (eng.m_fDarkTime != s.intTime && eng.m_strSpecType == "ORVA2000_V1_USB") eng.SampleDark(s.intTime, darkAverage);
+    float peak = 0;
+    if (!eng.Measure(s.intTime, s.aveN, 0, &peak, 0, s.shape, 1)) {
+        PostStatusText("", 0, 0);
+        platform::ShowMessage2(g_bEnglish, "采样失败!", "Sample fail!", platform::MsgButtons::Ok,
+                               platform::MsgIcon::Error);
+        return false;
+    }
+    r.peak = peak;
+    r.maxAD = eng.m_iMaxAD;
+    r.overflow = eng.IsOverflow(0) ? 1 : 0;
+    return true;
+}
+
 CRouScanner::~CRouScanner() {
     Stop();
     Join();
@@ -38,18 +53,7 @@ RouScanResult CRouScanner::ScanOnce(const RouScanSettings& s, CRouData& record) 
     RouScanResult r;
     PostStatusText(g_bEnglish ? "Sample..." : "正在采样,请等待...", 1, 0x0000FF);
     std::lock_guard<std::mutex> lock(m_engMu);
-    if (m_eng.m_fDarkTime != s.intTime && m_eng.m_strSpecType == "ORVA2000_V1_USB")
-        m_eng.SampleDark(s.intTime, s.aveN);
-    float peak = 0;
-    if (!m_eng.Measure(s.intTime, s.aveN, 0, &peak, 0, s.shape, 1)) {
-        PostStatusText("", 0, 0);
-        platform::ShowMessage2(g_bEnglish, "采样失败!", "Sample fail!", platform::MsgButtons::Ok,
-                               platform::MsgIcon::Error);
-        return r;
-    }
-    r.peak = peak;
-    r.maxAD = m_eng.m_iMaxAD;
-    r.overflow = m_eng.IsOverflow(0) ? 1 : 0;
+    if (!MeasureSample(m_eng, s, s.aveN, r)) return r;
     CRouData out = record;
     out.m_fIntTime = s.intTime;
     r.ok = m_eng.CalcRTSpectrum(s.withFactor, &out);
