@@ -31,6 +31,8 @@ int g_testCommandRuns = 0;
 // entry and the feature's handler from separate registrations.
 const CommandRegistration kTestLayout({
     {.id = 39002, .menu = "help", .order = 5, .zh = "测试命令", .en = "Test Command", .key = "Ctrl+Shift+F9"},
+    // An entry of the layout whose feature has not registered a handler.
+    {.id = 39004, .menu = "help", .order = 7, .zh = "未建", .en = "Not Built"},
 });
 const CommandRegistration kTestCommands({
     {.id = 39002, .handler = [](CMainFrame&) { ++g_testCommandRuns; }, .update = EnabledWhenIdle},
@@ -282,7 +284,7 @@ TEST_F(FrameTest, CommandsComeFromTheTableWithTheirRules) {
 
     // A command whose page is not built yet says so.
     m_messages.clear();
-    f->SendCommand(32815);
+    f->SendCommand(39004);
     ASSERT_EQ(m_messages.size(), 1u);
     EXPECT_EQ(m_messages[0], "This page is not available.");
     EXPECT_EQ(f->Action(32785)->shortcut(), QKeySequence("F10"));
