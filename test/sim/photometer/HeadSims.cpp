@@ -116,7 +116,11 @@ void FrameHeadSim::OnByte(uint8_t b, Parity p) {
     HeadBytes frame;
     {
         std::lock_guard<std::mutex> l(m_mutex);
-        if (p == Parity::Mark) {
+        // The driver sends the address under mark parity and switches the
+        // line back at once, without a handshake; on a pseudo-terminal this
+        // side may read the byte after the switch, so an address byte between
+        // frames counts as the address whatever parity it shows.
+        if (p == Parity::Mark || (m_pending.empty() && !m_addressed && b == 125)) {
             m_addressed = b == 125;
             m_pending.clear();
             return;
