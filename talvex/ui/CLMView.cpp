@@ -8,7 +8,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QElapsedTimer>
 #include <QResizeEvent>
+#include <QTimer>
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -18,8 +20,15 @@
 #include "CJudgeBasisDlg.h"
 #include "CPlotDisplay.h"
 #include "CTestInfoDlg.h"
+#include "SupplyAdjust.h"
 #include "TalvexUi.h"
+#include "platform/message.h"
+#include "platform/profile.h"
+#include "talvex/ColorTables.h"
 #include "talvex/LMDoc.h"
+#include "talvex/LampOnCheck.h"
+#include "talvex/LampSupply.h"
+#include "talvex/Photometer.h"
 #include "talvex/NumberFormat.h"
 #include "talvex/TalvexGlobals.h"
 
@@ -116,6 +125,19 @@ CLMView::CLMView(CLMDoc& doc, platform::Profile* profile, QWidget* parent)
     grid->addWidget(m_pLabel, 1, 0, 1, 2);
     grid->setColumnStretch(1, 1);
     SwitchesToForm();
+    m_pPhotometer = std::make_unique<CPhotometer>();
+    // The thread's points are taken on a timer, never on posted calls: a
+    // timer waits its turn behind input and painting, so a backlog of points
+    // cannot hold the window.
+    m_pDrainTimer = new QTimer(this);
+    m_pDrainTimer->setInterval(10);
+    connect(m_pDrainTimer, &QTimer::timeout, this, &CLMView::DrainProgress);
+    if (m_pProfile) m_options.Load(*m_pProfile);
+}
+
+CLMView::~CLMView() {
+    blockSignals(true);  // the frame is going too
+    EndRun();
 }
 
 void CLMView::SwitchesToForm() {
@@ -151,6 +173,7 @@ void CLMView::OnInitialUpdate() {
     m_pChart->m_nCursor = 0;
     m_pChart->m_bCursorMode = 0;
     g_bTestRun = 0;
+    m_queue.Clear();  // nothing of an earlier run reaches this document
     DrawCurves();
     ShowResults();
 }
@@ -257,6 +280,194 @@ void CLMView::resizeEvent(QResizeEvent* e) {
     m_pChart->DrawCurves();
     m_pBand->setGeometry(0, 0, width(), kBand);
     m_pPlot->setGeometry(0, kBand, width(), std::max(height() - kBand, 0));
+}
+
+}  // namespace talvex
+
+namespace talvex {
+namespace {
+
+bool HasTemperatureSensor(const std::string& type) {
+    return type == "ZEL-50" || type == "ZEL-50(PLUS)" || type == "ZEL-80" || type == "ZEL-700";
+}
+
+// Where the thread's entries are taken in slices, so the window keeps
+// answering while a backlog is stored.
+constexpr int kSliceMs = 20;
+constexpr size_t kTakeAtOnce = 64;
+
+}  // namespace
+
+bool CLMView::Running() const { return g_bTestRun != 0 || m_pPhotometer->ThreadRunning(); }
+
+bool CLMView::ReloadCalibration() {
+    CPhotometer& ph = *m_pPhotometer;
+    if (ph.m_strLmType == "ZEL-50") return ph.m_bOldZel50 ? true : ph.LoadTempCal() != 0;
+    return ph.LoadCalibration() != 0;
+}
+
+bool CLMView::OnStartTest() {
+    if (Running() || m_doc.m_nCount >= 1) return false;
+    CPhotometer& ph = *m_pPhotometer;
+    ph.ApplyOptions(m_options);
+    m_options.Publish();
+    m_doc.m_nInterval = m_options.IntervalSeconds();
+    m_doc.m_bTemperature = HasTemperatureSensor(m_options.m_strLmType) ? 1 : 0;
+    m_pChart->m_nInterval = m_doc.m_nInterval;
+    m_pChart->m_bTemperature = m_doc.m_bTemperature;
+
+    if (g_bPhotometerOn) ReloadCalibration();
+    if (g_bMeterOn) {
+        g_bBallastMeter = m_options.m_strPowerType == kBallastType ? 1 : 0;
+        if (g_bBallastMeter && !g_LampSupply.ReadLimitSet(g_strAppPath)) return false;
+        if (g_bSupplyLampCtrl) AdjustSupply(m_options, this);
+    }
+    if (!g_bSupplyLampCtrl && !g_bBallastMeter) {
+        const int answer = platform::ShowMessage(platform::Message{
+            platform::Pick(g_bEnglish, "按确定后进入点灯检测，请马上点灯!", "Press the OK button,then power the lamp at once."),
+            platform::Pick(g_bEnglish, "开始测试", "Ready test"), platform::MsgButtons::OkCancel,
+            platform::MsgIcon::Question});
+        if (answer != platform::kIdOk) return false;
+    }
+    g_bFirstSpectral = 1;
+    g_bFirstSample = 1;
+    g_bTestRun = 1;
+    if (g_bPhotometerOn && ph.m_strLmType == "ORVA-2000" && !LoadColorStandard(g_strAppPath) &&
+        ph.m_nOrvaMethod != 0) {
+        // The spectral method computes the flux from these tables: without
+        // them every point would be recorded as 0 lm.
+        g_bTestRun = 0;
+        g_bFirstSample = 0;
+        platform::ShowMessage2(g_bEnglish, "光谱法所需的色度标准表未能读入，测试未开始!",
+                               "The spectral method needs the colour standard tables; the test was not started.",
+                               platform::MsgButtons::Ok, platform::MsgIcon::Error);
+        return false;
+    }
+
+    const MeasureReaders readers = m_readers;
+    LampOnCheck check;
+    check.method = m_options.m_nOnType;
+    check.meterOn = g_bMeterOn;
+    check.photometerOn = g_bPhotometerOn;
+    check.powerThreshold = m_options.m_fPowerOver;
+    check.fluxThreshold = m_options.m_fFluxOver;
+    check.readPower = [&](float* power) {
+        float v = 0, c = 0;
+        return readers.meter ? readers.meter(power, &v, &c) : ph.ReadMeter(power, &v, &c);
+    };
+    check.readFlux = [&](float* flux) {
+        float t = 0;
+        return readers.sample ? readers.sample(flux, &t) : ph.SampleRetry(flux, &t);
+    };
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const int lit = CheckLampOn(check);
+    QApplication::restoreOverrideCursor();
+    if (!lit) {
+        g_bTestRun = 0;
+        g_bFirstSample = 0;
+        return false;
+    }
+    m_filter = AbnormalDataFilter{};
+    m_queue.Clear();
+    const bool started = ph.StartThread([this, readers](CPhotometer* p) {
+        return MeasureThread(
+            p,
+            [this](const TestProgress& entry) { m_queue.Push(entry); },
+            readers);
+    });
+    if (started) {
+        m_pDrainTimer->start();
+    } else {
+        g_bTestRun = 0;
+    }
+    emit RunStateChanged();
+    return started;
+}
+
+void CLMView::OnStopTest() {
+    g_bTestRun = 0;
+    emit RunStateChanged();
+}
+
+void CLMView::EndRun() {
+    g_bTestRun = 0;
+    m_pPhotometer->JoinThread();
+    // Points that were read before the end are kept; the end's own message
+    // (complete or failed) is no longer news.
+    bool due = false;
+    for (const TestProgress& p : m_queue.Take(size_t(MAX_POINTS)))
+        if (p.progress == 1 && p.detail == 0) due |= OnTestProgress(p, false);
+    if (due) Redraw();
+    m_pDrainTimer->stop();
+    emit RunStateChanged();
+}
+
+void CLMView::DrainProgress() {
+    QElapsedTimer slice;
+    slice.start();
+    bool due = false;
+    while (slice.elapsed() < kSliceMs) {
+        const std::vector<TestProgress> batch = m_queue.Take(kTakeAtOnce);
+        if (batch.empty()) break;
+        for (const TestProgress& p : batch) {
+            if (p.progress == 1 && p.detail == 0) {
+                due |= OnTestProgress(p, false);
+                continue;
+            }
+            if (due) Redraw();
+            due = false;
+            OnTestProgress(p);
+        }
+    }
+    if (due) Redraw();
+    if (!m_pPhotometer->ThreadRunning() && m_queue.Empty()) m_pDrainTimer->stop();
+}
+
+void CLMView::Redraw() {
+    DrawCurves();
+    ShowResults();
+    ++m_nRedraws;
+}
+
+bool CLMView::OnTestProgress(const TestProgress& p, bool redraw) {
+    if (p.progress == 0 || p.detail != 0) {
+        g_bTestRun = 0;
+        emit RunStateChanged();
+        if (p.progress == 0) {
+            platform::ShowMessage2(g_bEnglish, FailureMessage(0, p.detail, m_pPhotometer->m_strLmType),
+                                   FailureMessage(1, p.detail, m_pPhotometer->m_strLmType), platform::MsgButtons::Ok,
+                                   platform::MsgIcon::Info);
+        } else {
+            platform::ShowMessage2(g_bEnglish, "测试结束，请保存数据!", "Please save data!", platform::MsgButtons::Ok,
+                                   platform::MsgIcon::Info);
+        }
+        return false;
+    }
+    const int n = m_doc.m_nCount;
+    if (n < 0 || n >= MAX_POINTS) return false;
+    float flux = p.flux;
+    if (m_bAbnormalFilter && n > 0) flux = m_filter.Apply(n, g_fFlux[n - 1], flux);
+    m_pFluxEdit->setText(QString::asprintf("%.5g", double(flux)));
+    if (m_doc.m_bElectrical == 1) {
+        m_pPowerEdit->setText(QString::asprintf("%.5g", double(p.power)));
+        m_pVoltageEdit->setText(QString::asprintf("%.5g", double(p.voltage)));
+        m_pCurrentEdit->setText(QString::asprintf("%.5g", double(p.current)));
+    } else {
+        m_pPowerEdit->clear();
+        m_pVoltageEdit->clear();
+        m_pCurrentEdit->clear();
+    }
+    g_fFlux[n] = flux;
+    g_fPower[n] = p.power;
+    g_fTemperature[n] = p.temperature;
+    g_fVoltage[n] = p.voltage;
+    g_fCurrent[n] = p.current;
+    m_doc.m_nCount = n + 1;
+    m_pChart->m_nCount = n + 1;
+    m_doc.SetModifiedFlag();
+    if (!RedrawDue(n + 1)) return false;
+    if (redraw) Redraw();
+    return true;
 }
 
 }  // namespace talvex

@@ -67,6 +67,10 @@ private:
     void OnUpdateLanguage();
     void OnJudgeBasis();
     void OnTestInfo();
+    void OnStartTest();
+    void OnStopTest();
+    void OnAbnormalFilter();
+    void UpdateTestCommands();
     void OnRecentFile(int index);
     void AddToRecent(const std::string& path);
     void RemoveFromRecent(const std::string& path);

@@ -13,6 +13,7 @@
 #include "talvex/MeasureThread.h"
 #include "talvex/Photometer.h"
 #include "talvex/TalvexGlobals.h"
+#include "talvex/TestControl.h"
 #include "../talvex_test.h"
 
 namespace {
@@ -257,6 +258,22 @@ TEST_F(MeasureThreadTest, PhotometerThreadStopsWhenTheRunIsCleared) {
     ph.JoinThread();
     EXPECT_FALSE(ph.ThreadRunning());
     EXPECT_EQ(g_closeRequests.load(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TestControl, RedrawThrottleAndFilter) {
+    const std::pair<int, bool> redraws[] = {{1, true},      {10000, true},  {10001, false}, {10002, true},
+                                            {50001, false}, {49999, false}, {50000, false}, {50005, true}};
+    for (const auto& [c, due] : redraws) EXPECT_EQ(talvex::RedrawDue(c), due) << c;
+    // Never within the first ten points; a jump of exactly 30 % is no jump.
+    talvex::AbnormalDataFilter f;
+    EXPECT_FLOAT_EQ(f.Apply(9, 100.0f, 10.0f), 10.0f);
+    EXPECT_FLOAT_EQ(f.Apply(10, 100.0f, 130.0f), 130.0f);
+    EXPECT_FLOAT_EQ(f.Apply(10, 100.0f, 131.0f), 100.0f);
+    EXPECT_EQ(f.jumpCount, 1);
 }
 
 }  // namespace
