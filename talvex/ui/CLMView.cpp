@@ -8,7 +8,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QDesktopServices>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageWriter>
+#include <QUrl>
 #include <QResizeEvent>
 #include <QTimer>
 #include <algorithm>
@@ -25,6 +31,7 @@
 #include "platform/message.h"
 #include "platform/profile.h"
 #include "talvex/ColorTables.h"
+#include "talvex/DataExport.h"
 #include "talvex/LMDoc.h"
 #include "talvex/LampOnCheck.h"
 #include "talvex/LampSupply.h"
@@ -132,6 +139,8 @@ CLMView::CLMView(CLMDoc& doc, platform::Profile* profile, QWidget* parent)
     m_pDrainTimer = new QTimer(this);
     m_pDrainTimer->setInterval(10);
     connect(m_pDrainTimer, &QTimer::timeout, this, &CLMView::DrainProgress);
+    // The file goes to the viewer as a file address, never through a shell.
+    m_openPicture = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
     if (m_pProfile) m_options.Load(*m_pProfile);
 }
 
@@ -467,6 +476,54 @@ bool CLMView::OnTestProgress(const TestProgress& p, bool redraw) {
     m_doc.SetModifiedFlag();
     if (!RedrawDue(n + 1)) return false;
     if (redraw) Redraw();
+    return true;
+}
+
+}  // namespace talvex
+
+namespace talvex {
+
+void CLMView::OnExportData() {
+    const QString name = QString::fromStdString(DefaultExportName(m_doc.GetPathName())) + ".CSV";
+    QFileDialog dlg(this, QString(), name, "Export Excel file(*.CSV)");
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setDefaultSuffix("CSV");
+    dlg.setOption(QFileDialog::ReadOnly, false);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return;
+    ExportData(dlg.selectedFiles().first());
+}
+
+bool CLMView::ExportData(const QString& path) {
+    const std::string p = path.toStdString();
+    if (WriteExportFile(p, ExportDataText(m_doc))) return true;
+    platform::ShowMessage(platform::Message{platform::Pick(g_bEnglish, "文件" + p + "无法创建！", "Can not create file"),
+                                            platform::Pick(g_bEnglish, "保存数据", "Save Data"),
+                                            platform::MsgButtons::Ok, platform::MsgIcon::Error});
+    return false;
+}
+
+void CLMView::OnExportPicture() {
+    const QString name = QString::fromStdString(DefaultExportName(m_doc.GetPathName()));
+    QFileDialog dlg(this, QString(), name, "BMP Files(*.BMP);;Jpeg Files(*.JPG)");
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setDefaultSuffix("BMP");
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return;
+    QString path = dlg.selectedFiles().first();
+    if (dlg.selectedNameFilter().startsWith("Jpeg") && QFileInfo(path).suffix().isEmpty()) path += ".JPG";
+    m_strPicturePath = path;
+    // After the dialog has gone and the view is painted again.
+    QTimer::singleShot(500, this, [this] { ExportPicture(m_strPicturePath); });
+}
+
+bool CLMView::ExportPicture(const QString& path) {
+    const QRect area = rect().adjusted(2, 2, -2, -2);
+    if (area.isEmpty()) return false;
+    const QImage picture = grab(area).toImage().convertToFormat(QImage::Format_RGB888);
+    if (picture.isNull()) return false;
+    const QString suffix = QFileInfo(path).suffix().toUpper();
+    QImageWriter writer(path, suffix == "JPG" || suffix == "JPEG" ? "jpeg" : "bmp");
+    if (!writer.write(picture)) return false;
+    if (m_openPicture) m_openPicture(path);
     return true;
 }
 

@@ -4,6 +4,7 @@
 // judges the series. It shows the document's test; running a test belongs
 // to the test control, which adds its commands here.
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "talvex/MeasureThread.h"
@@ -67,6 +68,18 @@ public:
     CPhotometer& Photometer() { return *m_pPhotometer; }
     // Readings in place of the instruments' (tests).
     void SetReaders(MeasureReaders readers) { m_readers = std::move(readers); }
+    // ---- export
+    // The commands: a save dialog, then the export below.
+    void OnExportData();
+    void OnExportPicture();
+    // The series as text into the file; a file that cannot be created is told.
+    bool ExportData(const QString& path);
+    // The picture of the view (without its 2-pixel edge) as a 24-bit BMP or
+    // JPEG by the file's extension, then shown in the desktop's viewer.
+    bool ExportPicture(const QString& path);
+    // How a saved picture is shown (the desktop's viewer unless replaced).
+    std::function<void(const QString&)> m_openPicture;
+
     // Redraws so far (tests of the throttle).
     int Redraws() const { return m_nRedraws; }
 
@@ -113,6 +126,7 @@ private:
     AbnormalDataFilter m_filter;
     int m_bAbnormalFilter = 0;
     int m_nRedraws = 0;
+    QString m_strPicturePath;  // the last picture export
     QTimer* m_pDrainTimer = nullptr;
 };
 

@@ -159,6 +159,8 @@ void CMainFrame::BuildCommands() {
     Connect(32773, &CMainFrame::OnStartTest);
     Connect(32774, &CMainFrame::OnStopTest);
     Connect(32798, &CMainFrame::OnAbnormalFilter);
+    Connect(32793, &CMainFrame::OnExportData);
+    Connect(32792, &CMainFrame::OnExportPicture);
 }
 
 void CMainFrame::Connect(int id, void (CMainFrame::*handler)()) {
@@ -337,6 +339,10 @@ void CMainFrame::OnTestInfo() { m_pView->OnTestInfo(); }
 void CMainFrame::OnStartTest() { m_pView->OnStartTest(); }
 
 void CMainFrame::OnStopTest() { m_pView->OnStopTest(); }
+
+void CMainFrame::OnExportData() { m_pView->OnExportData(); }
+
+void CMainFrame::OnExportPicture() { m_pView->OnExportPicture(); }
 
 void CMainFrame::OnAbnormalFilter() {
     m_pView->OnAbnormalFilter();

@@ -69,6 +69,8 @@ private:
     void OnTestInfo();
     void OnStartTest();
     void OnStopTest();
+    void OnExportData();
+    void OnExportPicture();
     void OnAbnormalFilter();
     void UpdateTestCommands();
     void OnRecentFile(int index);
