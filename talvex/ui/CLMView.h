@@ -15,6 +15,8 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QTimer;
+class QPainter;
+class QPrinter;
 namespace platform {
 class Profile;
 }
@@ -79,6 +81,15 @@ public:
     bool ExportPicture(const QString& path);
     // How a saved picture is shown (the desktop's viewer unless replaced).
     std::function<void(const QString&)> m_openPicture;
+
+    // ---- printing
+    // The one-page report of the test on a page of the given size (device
+    // units, from the origin): titles, the plot, results, maxima, the
+    // judgement definitions and the test information.
+    void DrawReport(QPainter& p, const QRect& page);
+    // The report on the printer; false when the test holds no point or the
+    // printer cannot be painted on.
+    bool PrintReport(QPrinter& printer);
 
     // Redraws so far (tests of the throttle).
     int Redraws() const { return m_nRedraws; }

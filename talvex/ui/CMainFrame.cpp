@@ -11,6 +11,8 @@
 #include <QMenuBar>
 #include <QPageSetupDialog>
 #include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QStatusBar>
@@ -160,6 +162,8 @@ void CMainFrame::BuildCommands() {
     Connect(32774, &CMainFrame::OnStopTest);
     Connect(32798, &CMainFrame::OnAbnormalFilter);
     Connect(32793, &CMainFrame::OnExportData);
+    Connect(57607, &CMainFrame::OnFilePrint);
+    Connect(57609, &CMainFrame::OnFilePrintPreview);
     Connect(32792, &CMainFrame::OnExportPicture);
 }
 
@@ -301,6 +305,21 @@ void CMainFrame::OnFileSaveAs() {
 void CMainFrame::OnFilePrintSetup() {
     if (!m_pPrinter) m_pPrinter = std::make_unique<QPrinter>();
     QPageSetupDialog dlg(m_pPrinter.get(), this);
+    dlg.exec();
+}
+
+void CMainFrame::OnFilePrint() {
+    if (m_doc.m_nCount < 1) return;
+    if (!m_pPrinter) m_pPrinter = std::make_unique<QPrinter>();
+    QPrintDialog dlg(m_pPrinter.get(), this);
+    if (dlg.exec() == QDialog::Accepted) m_pView->PrintReport(*m_pPrinter);
+}
+
+void CMainFrame::OnFilePrintPreview() {
+    if (m_doc.m_nCount < 1) return;
+    if (!m_pPrinter) m_pPrinter = std::make_unique<QPrinter>();
+    QPrintPreviewDialog dlg(m_pPrinter.get(), this);
+    connect(&dlg, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* printer) { m_pView->PrintReport(*printer); });
     dlg.exec();
 }
 

@@ -60,6 +60,8 @@ private:
     void OnFileSave();
     void OnFileSaveAs();
     void OnFilePrintSetup();
+    void OnFilePrint();
+    void OnFilePrintPreview();
     void OnAppExit();
     void OnAppAbout();
     void OnEnglish();

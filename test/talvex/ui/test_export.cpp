@@ -3,9 +3,13 @@
 // cannot be created.
 #include <QApplication>
 #include <QImageReader>
+#include <QPrinter>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
+#include "CChartStatic.h"
 #include "CLMView.h"
 #include "CMainFrame.h"
 #include "platform/profile.h"
@@ -100,6 +104,78 @@ TEST_F(ExportTest, PicturesAsBmpAndJpegThatDecodersRead) {
     }
     EXPECT_EQ(opened.size(), 2);
     EXPECT_TRUE(opened.last().endsWith("view picture 2.JPG"));
+}
+
+// The text of a PDF as pdftotext lays it out.
+std::string PdfText(const std::string& pdf) {
+    const std::string txt = pdf + ".txt";
+    const std::string cmd = "pdftotext -layout '" + pdf + "' '" + txt + "'";
+    if (std::system(cmd.c_str()) != 0) return {};
+    std::ifstream f(txt);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+TEST_F(ExportTest, PrintedReportInBothLanguages) {
+    CLMDoc& doc = frame->Doc();
+    doc.m_nCount = 720;
+    doc.m_nInterval = 10;
+    doc.m_strModel = "A-60";
+    doc.m_strTester = "Li";
+    for (int i = 0; i < 720; ++i) {
+        g_fFlux[i] = 800.0f + 400.0f * float(i) / 720.0f;
+        g_fPower[i] = 60.0f;
+        g_fTemperature[i] = 30.0f + 0.01f * float(i);
+        g_fVoltage[i] = 220.0f;
+        g_fCurrent[i] = 0.27f;
+    }
+    struct Case {
+        int english;
+        int manual;
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        // (pdftotext joins "fl" and blanks, and gives some CJK characters as radicals)
+        {1, 0, {"Photoelectric change analysis report", "Rising time", "1199.4lm", "Max power 60.00W", "Max TMP",
+                "Total time 1h59min50sec", "Interval time 10sec", "(1).In 120S,", "change no more than 1%.",
+                "Product Type: A-60", "Operator: Li"}},
+        {0, 1, {"Talvex测试报告", "上升时间", "最终光通量 1000.0lm", "最终光通量.", "测试员: Li"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.english);
+        g_bEnglish = c.english;
+        doc.m_Judge.m_bManual = c.manual;
+        frame->View()->OnInitialUpdate();
+        const std::string pdf = m_dir + (c.english ? "report en.pdf" : "report zh.pdf");
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(pdf));
+        ASSERT_TRUE(frame->View()->PrintReport(printer));
+        const std::string text = PdfText(pdf);
+        for (const auto& t : c.texts) EXPECT_NE(text.find(t), std::string::npos) << t << "\n" << text;
+        // The first page kept for review, and the plot is on it.
+        const std::string png = std::string(ORVA_BINARY_DIR) + "screenshots/talvex_report_" + (c.english ? "en" : "zh");
+        ASSERT_EQ(std::system(("pdftoppm -png -r 60 -singlefile '" + pdf + "' '" + png + "'").c_str()), 0);
+        const QImage page(QString::fromStdString(png + ".png"));
+        ASSERT_FALSE(page.isNull());
+        int coloured = 0;
+        for (int y = page.height() * 20 / 75; y < page.height() * 34 / 75; ++y)
+            for (int x = page.width() / 10; x < page.width() * 9 / 10; ++x) {
+                const QColor px = page.pixelColor(x, y);
+                coloured += px.saturation() > 100;
+            }
+        EXPECT_GT(coloured, 100);  // the curves
+    }
+    g_bEnglish = 1;
+}
+
+TEST_F(ExportTest, NoReportWithoutPoints) {
+    frame->Doc().m_nCount = 0;
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(m_dir + "empty.pdf"));
+    EXPECT_FALSE(frame->View()->PrintReport(printer));
 }
 
 }  // namespace
