@@ -148,8 +148,12 @@ CLMView::CLMView(CLMDoc& doc, platform::Profile* profile, QWidget* parent)
 }
 
 CLMView::~CLMView() {
-    blockSignals(true);  // the frame is going too
-    EndRun();
+    // The frame stores what a run left before its document goes (EndRun);
+    // here only the thread is stopped and waited for, before the photometer
+    // object it works on is destroyed.
+    g_bTestRun = 0;
+    m_pPhotometer->JoinThread();
+    m_queue.Clear();
 }
 
 void CLMView::SwitchesToForm() {

@@ -127,7 +127,10 @@ CMainFrame::CMainFrame(platform::Profile& profile, QWidget* parent) : QMainWindo
     UpdateTitle();
 }
 
-CMainFrame::~CMainFrame() { m_doc.WriteTestInfo(m_profile); }
+CMainFrame::~CMainFrame() {
+    m_pView->EndRun();  // while the document the run fills still exists
+    m_doc.WriteTestInfo(m_profile);
+}
 
 QAction* CMainFrame::Command(int id) const {
     auto it = m_commands.find(id);
