@@ -20,6 +20,8 @@
 #include <QResizeEvent>
 #include <QTimer>
 #include <algorithm>
+#include <cstdio>
+#include <string>
 #include <array>
 #include <utility>
 #include <vector>
@@ -144,7 +146,10 @@ CLMView::CLMView(CLMDoc& doc, platform::Profile* profile, QWidget* parent)
     connect(m_pDrainTimer, &QTimer::timeout, this, &CLMView::DrainProgress);
     // The file goes to the viewer as a file address, never through a shell.
     m_openPicture = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
-    if (m_pProfile) m_options.Load(*m_pProfile);
+    if (m_pProfile) {
+        m_options.Load(*m_pProfile);
+        ReadPhotometerSettings();
+    }
 }
 
 CLMView::~CLMView() {
@@ -154,6 +159,55 @@ CLMView::~CLMView() {
     g_bTestRun = 0;
     m_pPhotometer->JoinThread();
     m_queue.Clear();
+    if (m_pProfile) WritePhotometerSettings();
+}
+
+namespace {
+
+constexpr const char* kDA = "DA";
+
+float TextFloat(const std::string& text, float def) {
+    try {
+        return std::stof(text);
+    } catch (...) {
+        return def;
+    }
+}
+
+std::string G(float v) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%g", double(v));
+    return b;
+}
+
+}  // namespace
+
+void CLMView::ReadPhotometerSettings() {
+    const platform::Profile& p = *m_pProfile;
+    m_options.m_bOldZel50 = p.GetInt(kDA, "OldZEL-50", 1);
+    m_options.m_nOrvaMethod = p.GetInt(kDA, "m_iOrvaLMType", 0);
+    m_options.m_fIntTime = TextFloat(p.GetString(kDA, "m_fIntTime", "1000"), 1000.0f);
+    m_options.m_nIntType = p.GetInt(kDA, "m_iIntType", 1);
+    m_options.m_fLmK = TextFloat(p.GetString(kDA, "m_fLmK", "1"), 1.0f);
+    m_options.m_fFluxOver = TextFloat(p.GetString(kDA, "SetFlux", "1"), 1.0f);
+    m_options.m_nOnType = p.GetInt(kDA, "OnType", 0);
+    m_options.m_nBinType = p.GetInt(kDA, "BinType", 0);
+    m_options.m_nAvgNum = p.GetInt(kDA, "AvgNum", 1);
+    g_bBallastLampOn = 0;
+    g_bBallastMeter = 0;
+}
+
+void CLMView::WritePhotometerSettings() {
+    platform::Profile& p = *m_pProfile;
+    p.WriteInt(kDA, "OldZEL-50", m_options.m_bOldZel50);
+    p.WriteInt(kDA, "m_iOrvaLMType", m_options.m_nOrvaMethod);
+    p.WriteString(kDA, "m_fIntTime", G(m_options.m_fIntTime));
+    p.WriteInt(kDA, "m_iIntType", m_options.m_nIntType);
+    p.WriteString(kDA, "m_fLmK", G(m_options.m_fLmK));
+    p.WriteString(kDA, "SetFlux", G(m_options.m_fFluxOver));
+    p.WriteInt(kDA, "OnType", m_options.m_nOnType);
+    p.WriteInt(kDA, "BinType", m_options.m_nBinType);
+    p.WriteInt(kDA, "AvgNum", m_options.m_nAvgNum);
 }
 
 void CLMView::SwitchesToForm() {

@@ -127,6 +127,9 @@ private:
     QLineEdit *m_pFluxEdit, *m_pVoltageEdit, *m_pPowerEdit, *m_pCurrentEdit;
     int m_bLayoutPending = 1;  // until the first update
 
+    // The photometer settings the view keeps in the profile's section "DA".
+    void ReadPhotometerSettings();
+    void WritePhotometerSettings();
     void DrainProgress();
     void Redraw();
     bool ReloadCalibration();

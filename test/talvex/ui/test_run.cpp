@@ -224,3 +224,19 @@ TEST_F(RunTest, ADayOfPointsKeepsTheWindowAnswering) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RunTest, PhotometerSettingsAreKeptInTheProfile) {
+    View().Options().m_fLmK = 0.95f;
+    View().Options().m_nAvgNum = 7;
+    View().Options().m_fFluxOver = 2.5f;
+    frame.reset();
+    EXPECT_EQ(profile->GetString("DA", "m_fLmK", ""), "0.95");
+    EXPECT_EQ(profile->GetInt("DA", "AvgNum", 0), 7);
+    frame = std::make_unique<CMainFrame>(*profile);
+    EXPECT_FLOAT_EQ(View().Options().m_fFluxOver, 2.5f);
+    EXPECT_EQ(View().Options().m_nAvgNum, 7);
+}
+
+}  // namespace
