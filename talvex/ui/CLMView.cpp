@@ -8,8 +8,20 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageWriter>
+#include <QPainter>
+#include <QPrinter>
+#include <QUrl>
 #include <QResizeEvent>
+#include <QTimer>
 #include <algorithm>
+#include <cstdio>
+#include <string>
 #include <array>
 #include <utility>
 #include <vector>
@@ -18,8 +30,17 @@
 #include "CJudgeBasisDlg.h"
 #include "CPlotDisplay.h"
 #include "CTestInfoDlg.h"
+#include "SupplyAdjust.h"
 #include "TalvexUi.h"
+#include "platform/message.h"
+#include "platform/profile.h"
+#include "talvex/ColorTables.h"
+#include "talvex/DataExport.h"
+#include "talvex/Judgement.h"
 #include "talvex/LMDoc.h"
+#include "talvex/LampOnCheck.h"
+#include "talvex/LampSupply.h"
+#include "talvex/Photometer.h"
 #include "talvex/NumberFormat.h"
 #include "talvex/TalvexGlobals.h"
 
@@ -116,6 +137,77 @@ CLMView::CLMView(CLMDoc& doc, platform::Profile* profile, QWidget* parent)
     grid->addWidget(m_pLabel, 1, 0, 1, 2);
     grid->setColumnStretch(1, 1);
     SwitchesToForm();
+    m_pPhotometer = std::make_unique<CPhotometer>();
+    // The thread's points are taken on a timer, never on posted calls: a
+    // timer waits its turn behind input and painting, so a backlog of points
+    // cannot hold the window.
+    m_pDrainTimer = new QTimer(this);
+    m_pDrainTimer->setInterval(10);
+    connect(m_pDrainTimer, &QTimer::timeout, this, &CLMView::DrainProgress);
+    // The file goes to the viewer as a file address, never through a shell.
+    m_openPicture = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    if (m_pProfile) {
+        m_options.Load(*m_pProfile);
+        ReadPhotometerSettings();
+    }
+}
+
+CLMView::~CLMView() {
+    // The frame stores what a run left before its document goes (EndRun);
+    // here only the thread is stopped and waited for, before the photometer
+    // object it works on is destroyed.
+    g_bTestRun = 0;
+    m_pPhotometer->JoinThread();
+    m_queue.Clear();
+    if (m_pProfile) WritePhotometerSettings();
+}
+
+namespace {
+
+constexpr const char* kDA = "DA";
+
+float TextFloat(const std::string& text, float def) {
+    try {
+        return std::stof(text);
+    } catch (...) {
+        return def;
+    }
+}
+
+std::string G(float v) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%g", double(v));
+    return b;
+}
+
+}  // namespace
+
+void CLMView::ReadPhotometerSettings() {
+    const platform::Profile& p = *m_pProfile;
+    m_options.m_bOldZel50 = p.GetInt(kDA, "OldZEL-50", 1);
+    m_options.m_nOrvaMethod = p.GetInt(kDA, "m_iOrvaLMType", 0);
+    m_options.m_fIntTime = TextFloat(p.GetString(kDA, "m_fIntTime", "1000"), 1000.0f);
+    m_options.m_nIntType = p.GetInt(kDA, "m_iIntType", 1);
+    m_options.m_fLmK = TextFloat(p.GetString(kDA, "m_fLmK", "1"), 1.0f);
+    m_options.m_fFluxOver = TextFloat(p.GetString(kDA, "SetFlux", "1"), 1.0f);
+    m_options.m_nOnType = p.GetInt(kDA, "OnType", 0);
+    m_options.m_nBinType = p.GetInt(kDA, "BinType", 0);
+    m_options.m_nAvgNum = p.GetInt(kDA, "AvgNum", 1);
+    g_bBallastLampOn = 0;
+    g_bBallastMeter = 0;
+}
+
+void CLMView::WritePhotometerSettings() {
+    platform::Profile& p = *m_pProfile;
+    p.WriteInt(kDA, "OldZEL-50", m_options.m_bOldZel50);
+    p.WriteInt(kDA, "m_iOrvaLMType", m_options.m_nOrvaMethod);
+    p.WriteString(kDA, "m_fIntTime", G(m_options.m_fIntTime));
+    p.WriteInt(kDA, "m_iIntType", m_options.m_nIntType);
+    p.WriteString(kDA, "m_fLmK", G(m_options.m_fLmK));
+    p.WriteString(kDA, "SetFlux", G(m_options.m_fFluxOver));
+    p.WriteInt(kDA, "OnType", m_options.m_nOnType);
+    p.WriteInt(kDA, "BinType", m_options.m_nBinType);
+    p.WriteInt(kDA, "AvgNum", m_options.m_nAvgNum);
 }
 
 void CLMView::SwitchesToForm() {
@@ -151,6 +243,7 @@ void CLMView::OnInitialUpdate() {
     m_pChart->m_nCursor = 0;
     m_pChart->m_bCursorMode = 0;
     g_bTestRun = 0;
+    m_queue.Clear();  // nothing of an earlier run reaches this document
     DrawCurves();
     ShowResults();
 }
@@ -257,6 +350,394 @@ void CLMView::resizeEvent(QResizeEvent* e) {
     m_pChart->DrawCurves();
     m_pBand->setGeometry(0, 0, width(), kBand);
     m_pPlot->setGeometry(0, kBand, width(), std::max(height() - kBand, 0));
+}
+
+}  // namespace talvex
+
+namespace talvex {
+namespace {
+
+bool HasTemperatureSensor(const std::string& type) {
+    return type == "ZEL-50" || type == "ZEL-50(PLUS)" || type == "ZEL-80" || type == "ZEL-700";
+}
+
+// Where the thread's entries are taken in slices, so the window keeps
+// answering while a backlog is stored.
+constexpr int kSliceMs = 20;
+constexpr size_t kTakeAtOnce = 64;
+
+}  // namespace
+
+bool CLMView::Running() const { return g_bTestRun != 0 || m_pPhotometer->ThreadRunning(); }
+
+bool CLMView::ReloadCalibration() {
+    CPhotometer& ph = *m_pPhotometer;
+    if (ph.m_strLmType == "ZEL-50") return ph.m_bOldZel50 ? true : ph.LoadTempCal() != 0;
+    return ph.LoadCalibration() != 0;
+}
+
+bool CLMView::OnStartTest() {
+    if (Running() || m_doc.m_nCount >= 1) return false;
+    CPhotometer& ph = *m_pPhotometer;
+    ph.ApplyOptions(m_options);
+    m_options.Publish();
+    m_doc.m_nInterval = m_options.IntervalSeconds();
+    m_doc.m_bTemperature = HasTemperatureSensor(m_options.m_strLmType) ? 1 : 0;
+    m_pChart->m_nInterval = m_doc.m_nInterval;
+    m_pChart->m_bTemperature = m_doc.m_bTemperature;
+
+    if (g_bPhotometerOn) ReloadCalibration();
+    if (g_bMeterOn) {
+        g_bBallastMeter = m_options.m_strPowerType == kBallastType ? 1 : 0;
+        if (g_bBallastMeter && !g_LampSupply.ReadLimitSet(g_strAppPath)) return false;
+        if (g_bSupplyLampCtrl) AdjustSupply(m_options, this);
+    }
+    if (!g_bSupplyLampCtrl && !g_bBallastMeter) {
+        const int answer = platform::ShowMessage(platform::Message{
+            platform::Pick(g_bEnglish, "按确定后进入点灯检测，请马上点灯!", "Press the OK button,then power the lamp at once."),
+            platform::Pick(g_bEnglish, "开始测试", "Ready test"), platform::MsgButtons::OkCancel,
+            platform::MsgIcon::Question});
+        if (answer != platform::kIdOk) return false;
+    }
+    g_bFirstSpectral = 1;
+    g_bFirstSample = 1;
+    g_bTestRun = 1;
+    if (g_bPhotometerOn && ph.m_strLmType == "ORVA-2000" && !LoadColorStandard(g_strAppPath) &&
+        ph.m_nOrvaMethod != 0) {
+        // The spectral method computes the flux from these tables: without
+        // them every point would be recorded as 0 lm.
+        g_bTestRun = 0;
+        g_bFirstSample = 0;
+        platform::ShowMessage2(g_bEnglish, "光谱法所需的色度标准表未能读入，测试未开始!",
+                               "The spectral method needs the colour standard tables; the test was not started.",
+                               platform::MsgButtons::Ok, platform::MsgIcon::Error);
+        return false;
+    }
+
+    const MeasureReaders readers = m_readers;
+    LampOnCheck check;
+    check.method = m_options.m_nOnType;
+    check.meterOn = g_bMeterOn;
+    check.photometerOn = g_bPhotometerOn;
+    check.powerThreshold = m_options.m_fPowerOver;
+    check.fluxThreshold = m_options.m_fFluxOver;
+    check.readPower = [&](float* power) {
+        float v = 0, c = 0;
+        return readers.meter ? readers.meter(power, &v, &c) : ph.ReadMeter(power, &v, &c);
+    };
+    check.readFlux = [&](float* flux) {
+        float t = 0;
+        return readers.sample ? readers.sample(flux, &t) : ph.SampleRetry(flux, &t);
+    };
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const int lit = CheckLampOn(check);
+    QApplication::restoreOverrideCursor();
+    if (!lit) {
+        g_bTestRun = 0;
+        g_bFirstSample = 0;
+        return false;
+    }
+    m_filter = AbnormalDataFilter{};
+    m_queue.Clear();
+    const bool started = ph.StartThread([this, readers](CPhotometer* p) {
+        return MeasureThread(
+            p,
+            [this](const TestProgress& entry) { m_queue.Push(entry); },
+            readers);
+    });
+    if (started) {
+        m_pDrainTimer->start();
+    } else {
+        g_bTestRun = 0;
+    }
+    emit RunStateChanged();
+    return started;
+}
+
+void CLMView::OnStopTest() {
+    g_bTestRun = 0;
+    emit RunStateChanged();
+}
+
+void CLMView::EndRun() {
+    g_bTestRun = 0;
+    m_pPhotometer->JoinThread();
+    // Points that were read before the end are kept; the end's own message
+    // (complete or failed) is no longer news.
+    bool due = false;
+    for (const TestProgress& p : m_queue.Take(size_t(MAX_POINTS)))
+        if (p.progress == 1 && p.detail == 0) due |= OnTestProgress(p, false);
+    if (due) Redraw();
+    m_pDrainTimer->stop();
+    emit RunStateChanged();
+}
+
+void CLMView::DrainProgress() {
+    QElapsedTimer slice;
+    slice.start();
+    bool due = false;
+    while (slice.elapsed() < kSliceMs) {
+        const std::vector<TestProgress> batch = m_queue.Take(kTakeAtOnce);
+        if (batch.empty()) break;
+        for (const TestProgress& p : batch) {
+            if (p.progress == 1 && p.detail == 0) {
+                due |= OnTestProgress(p, false);
+                continue;
+            }
+            if (due) Redraw();
+            due = false;
+            OnTestProgress(p);
+        }
+    }
+    if (due) Redraw();
+    if (!m_pPhotometer->ThreadRunning() && m_queue.Empty()) m_pDrainTimer->stop();
+}
+
+void CLMView::Redraw() {
+    DrawCurves();
+    ShowResults();
+    ++m_nRedraws;
+}
+
+bool CLMView::OnTestProgress(const TestProgress& p, bool redraw) {
+    if (p.progress == 0 || p.detail != 0) {
+        g_bTestRun = 0;
+        emit RunStateChanged();
+        if (p.progress == 0) {
+            platform::ShowMessage2(g_bEnglish, FailureMessage(0, p.detail, m_pPhotometer->m_strLmType),
+                                   FailureMessage(1, p.detail, m_pPhotometer->m_strLmType), platform::MsgButtons::Ok,
+                                   platform::MsgIcon::Info);
+        } else {
+            platform::ShowMessage2(g_bEnglish, "测试结束，请保存数据!", "Please save data!", platform::MsgButtons::Ok,
+                                   platform::MsgIcon::Info);
+        }
+        return false;
+    }
+    const int n = m_doc.m_nCount;
+    if (n < 0 || n >= MAX_POINTS) return false;
+    float flux = p.flux;
+    if (m_bAbnormalFilter && n > 0) flux = m_filter.Apply(n, g_fFlux[n - 1], flux);
+    m_pFluxEdit->setText(QString::asprintf("%.5g", double(flux)));
+    if (m_doc.m_bElectrical == 1) {
+        m_pPowerEdit->setText(QString::asprintf("%.5g", double(p.power)));
+        m_pVoltageEdit->setText(QString::asprintf("%.5g", double(p.voltage)));
+        m_pCurrentEdit->setText(QString::asprintf("%.5g", double(p.current)));
+    } else {
+        m_pPowerEdit->clear();
+        m_pVoltageEdit->clear();
+        m_pCurrentEdit->clear();
+    }
+    g_fFlux[n] = flux;
+    g_fPower[n] = p.power;
+    g_fTemperature[n] = p.temperature;
+    g_fVoltage[n] = p.voltage;
+    g_fCurrent[n] = p.current;
+    m_doc.m_nCount = n + 1;
+    m_pChart->m_nCount = n + 1;
+    m_doc.SetModifiedFlag();
+    if (!RedrawDue(n + 1)) return false;
+    if (redraw) Redraw();
+    return true;
+}
+
+}  // namespace talvex
+
+namespace talvex {
+
+void CLMView::OnExportData() {
+    const QString name = QString::fromStdString(DefaultExportName(m_doc.GetPathName())) + ".CSV";
+    QFileDialog dlg(this, QString(), name, "Export Excel file(*.CSV)");
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setDefaultSuffix("CSV");
+    dlg.setOption(QFileDialog::ReadOnly, false);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return;
+    ExportData(dlg.selectedFiles().first());
+}
+
+bool CLMView::ExportData(const QString& path) {
+    const std::string p = path.toStdString();
+    if (WriteExportFile(p, ExportDataText(m_doc))) return true;
+    platform::ShowMessage(platform::Message{platform::Pick(g_bEnglish, "文件" + p + "无法创建！", "Can not create file"),
+                                            platform::Pick(g_bEnglish, "保存数据", "Save Data"),
+                                            platform::MsgButtons::Ok, platform::MsgIcon::Error});
+    return false;
+}
+
+void CLMView::OnExportPicture() {
+    const QString name = QString::fromStdString(DefaultExportName(m_doc.GetPathName()));
+    QFileDialog dlg(this, QString(), name, "BMP Files(*.BMP);;Jpeg Files(*.JPG)");
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setDefaultSuffix("BMP");
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return;
+    QString path = dlg.selectedFiles().first();
+    if (dlg.selectedNameFilter().startsWith("Jpeg") && QFileInfo(path).suffix().isEmpty()) path += ".JPG";
+    m_strPicturePath = path;
+    // After the dialog has gone and the view is painted again.
+    QTimer::singleShot(500, this, [this] { ExportPicture(m_strPicturePath); });
+}
+
+bool CLMView::ExportPicture(const QString& path) {
+    const QRect area = rect().adjusted(2, 2, -2, -2);
+    if (area.isEmpty()) return false;
+    const QImage picture = grab(area).toImage().convertToFormat(QImage::Format_RGB888);
+    if (picture.isNull()) return false;
+    const QString suffix = QFileInfo(path).suffix().toUpper();
+    QImageWriter writer(path, suffix == "JPG" || suffix == "JPEG" ? "jpeg" : "bmp");
+    if (!writer.write(picture)) return false;
+    if (m_openPicture) m_openPicture(path);
+    return true;
+}
+
+}  // namespace talvex
+
+namespace talvex {
+namespace {
+
+enum class Align { Left, Right, Centre };
+
+// A line of text whose top is at y, anchored at x as GDI-style text output.
+void TextAt(QPainter& p, int x, int y, const QString& text, Align align) {
+    const QFontMetrics fm(p.font(), p.device());
+    const int w = fm.horizontalAdvance(text);
+    const int left = align == Align::Left ? x : align == Align::Right ? x - w : x - w / 2;
+    p.drawText(QPoint(left, y + fm.ascent()), text);
+}
+
+QFont ReportFont(int pixels, int weight, bool italic = false) {
+    QFont f = PlotFont();
+    f.setPixelSize(std::max(pixels, 1));
+    f.setWeight(QFont::Weight(weight));
+    f.setItalic(italic);
+    return f;
+}
+
+QString Fmt(const char* format, double v) { return QString::asprintf(format, v); }
+
+}  // namespace
+
+void CLMView::DrawReport(QPainter& p, const QRect& page) {
+    const int w = page.width(), h = page.height();
+    const int ux = w / 40, uy = h / 75, s = std::min(w, h);
+    const QFont large = ReportFont(s / 40, 600), text = ReportFont(s / 55, 550),
+                value = ReportFont(s / 55, 550, true), small = ReportFont(s / 65, 550);
+    p.save();
+    p.setPen(QPen(Qt::black, 1));
+    p.setFont(text);
+    TextAt(p, 6 * ux, 7 * uy, T("澄栖光电变化分析软件Talvex测试报告", "Photoelectric change analysis report"), Align::Left);
+    p.setFont(large);
+    TextAt(p, 20 * ux, 12 * uy, T("光 电 变 化 曲 线", "Photoelectric change analysis"), Align::Centre);
+
+    const int n = std::clamp(m_doc.m_nCount, 0, MAX_POINTS);
+    int at = 0;
+    const float maxFlux = n > 0 ? MaxInWindow(g_fFlux, 0, n, at) : 0.0f;
+    const float maxPower = n > 0 ? MaxInWindow(g_fPower, 0, n, at) : 0.0f;
+    const float maxTemp = n > 0 ? MaxInWindow(g_fTemperature, 0, n, at) : 0.0f;
+    const float maxVolt = n > 0 ? MaxInWindow(g_fVoltage, 0, n, at) : 0.0f;
+    const float maxCurr = n > 0 ? MaxInWindow(g_fCurrent, 0, n, at) : 0.0f;
+    float maxEff = 1.0f;
+    for (int i = 0; i < n; ++i) {
+        const float e = g_fPower[i] != 0.0f ? g_fFlux[i] / g_fPower[i] : 0.0f;
+        if (e > maxEff) maxEff = e;
+    }
+
+    // The plot, drawn straight into the page on white: laid out at a screen
+    // size and scaled, so its texts keep their proportion on any printer.
+    const QRect picture(QPoint(2 * ux, 15 * uy - ux), QPoint(38 * ux, 35 * uy + ux));
+    if (picture.width() > 0 && picture.height() > 0) {
+        const QSize logical(1000, std::max(1, 1000 * picture.height() / picture.width()));
+        const QColor background = m_pPlot->Background();
+        m_pPlot->SetBackground(Qt::white);
+        p.save();
+        p.translate(picture.topLeft());
+        p.scale(double(picture.width()) / logical.width(), double(picture.height()) / logical.height());
+        m_pPlot->Draw(p, QRect(QPoint(0, 0), logical));
+        p.restore();
+        m_pPlot->SetBackground(background);
+    }
+
+    const JudgeBasis& b = m_pChart->m_Judge;
+    const int t = m_doc.m_bTemperature ? 2 : 0;
+    const bool electrical = m_pChart->m_bMeter && m_pChart->m_bShowUI;
+    const int e = electrical ? 4 : 0;
+    auto row = [&](int k, const char* zh, const char* en, const QString& v) {
+        p.setFont(text);
+        TextAt(p, 14 * ux, 35 * uy + k * uy, T(zh, en), Align::Right);
+        p.setFont(value);
+        TextAt(p, 14 * ux, 35 * uy + k * uy, v, Align::Left);
+    };
+    row(4, "上升时间 ", "Rising time ", QString::fromStdString(m_pChart->m_strRiseTime));
+    if (b.m_bManual)
+        row(6, "最终光通量 ", "Final flux ", Fmt("%.1flm", double(b.m_fEndFlux)));
+    else
+        row(6, "稳定时间 ", "Steady time ", QString::fromStdString(m_pChart->m_strSteadyTime));
+    row(8, "最大光通量 ", "Max flux ", Fmt("%.1flm", double(maxFlux)));
+    row(10, "最大电功率 ", "Max power ", Fmt("%.2fW", double(maxPower)));
+    row(12, "最大光效 ", "Max Eff ", Fmt("%.1flm/W", double(maxEff)));
+    if (t) row(14, "最高温度 ", "Max TMP ", Fmt("%.1f℃", double(maxTemp)));
+    if (electrical) {
+        row(14 + t, "最大电压 ", "Max Voltage ", Fmt("%.3fV", double(maxVolt)));
+        row(16 + t, "最大电流 ", "Max Current ", Fmt("%.3fA", double(maxCurr)));
+    }
+    row(14 + t + e, "测试总时间 ", "Total time ",
+        QString::fromStdString(FormatElapsed(int64_t(std::max(n - 1, 0)) * m_doc.m_nInterval)));
+    row(16 + t + e, "测试间隔 ", "Interval time ", QString::asprintf("%dsec", m_doc.m_nInterval));
+
+    const int first = 18 + t + e;
+    p.setFont(text);
+    TextAt(p, 10 * ux, 35 * uy + first * uy, T("判定依据 ", "Judgement "), Align::Right);
+    QStringList lines;
+    if (g_bEnglish) {
+        lines << "1.Rising time"
+              << QString::asprintf("From the lamp is lightup to flux reach   %d%% final flux for the first time.",
+                                   b.m_iUpTimePer)
+              << "2.Final flux";
+        if (b.m_bManual) {
+            lines << "Input final flux manually";
+        } else {
+            lines << "From the lamp is lightup to flux meet both the following qualifications:"
+                  << QString::asprintf("(1).In %dS,flux change no more than  %d%%.", b.m_iFluxTime, b.m_iFluxPer)
+                  << QString::asprintf("(2).In %dS,power change no more than  %d%%.", b.m_iPowerTime, b.m_iPowerPer);
+        }
+    } else {
+        lines << QString::fromUtf8("1.上升时间")
+              << QString::fromUtf8("自开灯到灯的光通量输出第一次达到最终光通量值  %1%的时间.").arg(b.m_iUpTimePer)
+              << QString::fromUtf8("2.最终光通量");
+        if (b.m_bManual) {
+            lines << QString::fromUtf8("用户手动输入最终光通量.");
+        } else {
+            lines << QString::fromUtf8("自开灯到灯的光通量输出第一次同时满足下列条件的光通量:")
+                  << QString::fromUtf8("(1).%1秒时间内光通量波动不超过  %2%.").arg(b.m_iFluxTime).arg(b.m_iFluxPer)
+                  << QString::fromUtf8("(2).%1秒时间内电功率波动不超过  %2%.").arg(b.m_iPowerTime).arg(b.m_iPowerPer);
+        }
+    }
+    for (int i = 0; i < lines.size(); ++i) TextAt(p, 10 * ux, 35 * uy + (first + i) * uy, lines[i], Align::Left);
+
+    p.setPen(QPen(Qt::black, 3));
+    p.drawLine(4 * ux, 8 * uy, 36 * ux, 8 * uy);
+    p.drawLine(4 * ux, 67 * uy, 36 * ux, 67 * uy);
+
+    p.setFont(small);
+    auto q = [](const std::string& v) { return QString::fromStdString(v); };
+    TextAt(p, 9 * ux, 68 * uy, T("产品型号: ", "Product Type: ") + q(m_doc.m_strModel), Align::Left);
+    TextAt(p, 21 * ux, 68 * uy, T("产品编号: ", "Number: ") + q(m_doc.m_strNumber), Align::Left);
+    TextAt(p, 9 * ux, 69 * uy,
+           g_bEnglish ? "Temperature: " + q(m_doc.m_strTemperature) + "deg"
+                      : QString::fromUtf8("环境温度: ") + q(m_doc.m_strTemperature) + QString::fromUtf8("℃"),
+           Align::Left);
+    TextAt(p, 21 * ux, 69 * uy, T("环境湿度: ", "Humidity: ") + q(m_doc.m_strHumidity) + "%", Align::Left);
+    TextAt(p, 9 * ux, 70 * uy, T("测试员: ", "Operator: ") + q(m_doc.m_strTester), Align::Left);
+    TextAt(p, 21 * ux, 70 * uy, T("测试日期: ", "Date: ") + q(m_doc.m_strDate), Align::Left);
+    TextAt(p, 9 * ux, 71 * uy, T("备注: ", "Remark: ") + q(m_doc.m_strRemark), Align::Left);
+    p.restore();
+}
+
+bool CLMView::PrintReport(QPrinter& printer) {
+    if (m_doc.m_nCount < 1) return false;
+    QPainter p;
+    if (!p.begin(&printer)) return false;
+    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+    DrawReport(p, QRect(QPoint(0, 0), page.size()));
+    return p.end();
 }
 
 }  // namespace talvex

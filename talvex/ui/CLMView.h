@@ -4,16 +4,26 @@
 // judges the series. It shows the document's test; running a test belongs
 // to the test control, which adds its commands here.
 #include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "talvex/MeasureThread.h"
+#include "talvex/TestControl.h"
+#include "talvex/TestOptions.h"
 
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QTimer;
+class QPainter;
+class QPrinter;
 namespace platform {
 class Profile;
 }
 
 namespace talvex {
 
+class CPhotometer;
 class CChartStatic;
 class CLMDoc;
 class CPlotDisplay;
@@ -23,6 +33,8 @@ class CLMView : public QWidget {
 public:
     // profile: where the judgement-basis dialog writes on OK (may be null).
     CLMView(CLMDoc& doc, platform::Profile* profile, QWidget* parent = nullptr);
+    // A run still going is stopped and its thread waited for first.
+    ~CLMView() override;
 
     // After a new or opened document: the chart takes the document's test and
     // the judgement basis, then the curves are drawn, judged and shown.
@@ -37,6 +49,51 @@ public:
     // A curve switch was clicked.
     void OnCurveSwitch();
 
+    // ---- test control
+    // Start test: calibration, lamp supply or the user's lamp, the lamp-on
+    // check, then the measurement thread. False when no run started.
+    bool OnStartTest();
+    // Stop test: the run ends at the thread's next check.
+    void OnStopTest();
+    // Ends a run for good (closing, a new or another document): clears the
+    // run, waits for the thread and drops the points still on their way.
+    void EndRun();
+    bool Running() const;
+    void OnAbnormalFilter() { m_bAbnormalFilter = !m_bAbnormalFilter; }
+    int AbnormalFilterOn() const { return m_bAbnormalFilter; }
+    // One entry of the measurement thread, as the progress message.
+    // `redraw`: a point whose count the throttle names is drawn at once;
+    // otherwise the caller draws once for a batch.
+    bool OnTestProgress(const TestProgress& p, bool redraw = true);
+    // The options of the next run, and the photometer object.
+    TestOptions& Options() { return m_options; }
+    CPhotometer& Photometer() { return *m_pPhotometer; }
+    // Readings in place of the instruments' (tests).
+    void SetReaders(MeasureReaders readers) { m_readers = std::move(readers); }
+    // ---- export
+    // The commands: a save dialog, then the export below.
+    void OnExportData();
+    void OnExportPicture();
+    // The series as text into the file; a file that cannot be created is told.
+    bool ExportData(const QString& path);
+    // The picture of the view (without its 2-pixel edge) as a 24-bit BMP or
+    // JPEG by the file's extension, then shown in the desktop's viewer.
+    bool ExportPicture(const QString& path);
+    // How a saved picture is shown (the desktop's viewer unless replaced).
+    std::function<void(const QString&)> m_openPicture;
+
+    // ---- printing
+    // The one-page report of the test on a page of the given size (device
+    // units, from the origin): titles, the plot, results, maxima, the
+    // judgement definitions and the test information.
+    void DrawReport(QPainter& p, const QRect& page);
+    // The report on the printer; false when the test holds no point or the
+    // printer cannot be painted on.
+    bool PrintReport(QPrinter& printer);
+
+    // Redraws so far (tests of the throttle).
+    int Redraws() const { return m_nRedraws; }
+
     CChartStatic* Chart() const { return m_pChart; }
     CPlotDisplay* Plot() const { return m_pPlot; }
     QLabel* ResultLine() const { return m_pLabel; }
@@ -47,6 +104,10 @@ public:
     int m_bCurrent = 0;   // 1028
     int m_bPower = 1;     // 1026
     int m_bVoltage = 0;   // 1027
+
+signals:
+    // A run started or ended.
+    void RunStateChanged();
 
 protected:
     void resizeEvent(QResizeEvent*) override;
@@ -65,6 +126,22 @@ private:
     QCheckBox *m_pFluxBox, *m_pPowerBox, *m_pVoltageBox, *m_pCurrentBox, *m_pEfficacyBox;
     QLineEdit *m_pFluxEdit, *m_pVoltageEdit, *m_pPowerEdit, *m_pCurrentEdit;
     int m_bLayoutPending = 1;  // until the first update
+
+    // The photometer settings the view keeps in the profile's section "DA".
+    void ReadPhotometerSettings();
+    void WritePhotometerSettings();
+    void DrainProgress();
+    void Redraw();
+    bool ReloadCalibration();
+    TestOptions m_options;
+    std::unique_ptr<CPhotometer> m_pPhotometer;
+    MeasureReaders m_readers;
+    ProgressQueue m_queue;
+    AbnormalDataFilter m_filter;
+    int m_bAbnormalFilter = 0;
+    int m_nRedraws = 0;
+    QString m_strPicturePath;  // the last picture export
+    QTimer* m_pDrainTimer = nullptr;
 };
 
 }  // namespace talvex

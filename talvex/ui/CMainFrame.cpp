@@ -11,6 +11,8 @@
 #include <QMenuBar>
 #include <QPageSetupDialog>
 #include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QStatusBar>
@@ -118,12 +120,17 @@ CMainFrame::CMainFrame(platform::Profile& profile, QWidget* parent) : QMainWindo
     BuildToolBar();
     BuildStatusBar();
     BuildMenus();
+    connect(m_pView, &CLMView::RunStateChanged, this, &CMainFrame::UpdateTestCommands);
+    UpdateTestCommands();
     // The spectral engine's stray-light correction, as the option file sets it.
     g_SpecEngine.SetUpStrayLight();
     UpdateTitle();
 }
 
-CMainFrame::~CMainFrame() { m_doc.WriteTestInfo(m_profile); }
+CMainFrame::~CMainFrame() {
+    m_pView->EndRun();  // while the document the run fills still exists
+    m_doc.WriteTestInfo(m_profile);
+}
 
 QAction* CMainFrame::Command(int id) const {
     auto it = m_commands.find(id);
@@ -154,6 +161,13 @@ void CMainFrame::BuildCommands() {
     Connect(32796, &CMainFrame::OnChinese);
     Connect(32783, &CMainFrame::OnJudgeBasis);
     Connect(32791, &CMainFrame::OnTestInfo);
+    Connect(32773, &CMainFrame::OnStartTest);
+    Connect(32774, &CMainFrame::OnStopTest);
+    Connect(32798, &CMainFrame::OnAbnormalFilter);
+    Connect(32793, &CMainFrame::OnExportData);
+    Connect(57607, &CMainFrame::OnFilePrint);
+    Connect(57609, &CMainFrame::OnFilePrintPreview);
+    Connect(32792, &CMainFrame::OnExportPicture);
 }
 
 void CMainFrame::Connect(int id, void (CMainFrame::*handler)()) {
@@ -242,14 +256,17 @@ bool CMainFrame::SaveModified() {
 
 bool CMainFrame::NewDocument() {
     if (!SaveModified()) return false;
+    m_pView->EndRun();
     m_doc.OnNewDocument();
     m_pView->OnInitialUpdate();
     UpdateTitle();
+    UpdateTestCommands();
     return true;
 }
 
 bool CMainFrame::OpenDocumentFile(const QString& path) {
     if (!SaveModified()) return false;
+    m_pView->EndRun();
     const std::string p = path.toStdString();
     if (!m_doc.OnOpenDocument(p)) {
         RemoveFromRecent(p);
@@ -258,6 +275,7 @@ bool CMainFrame::OpenDocumentFile(const QString& path) {
     AddToRecent(p);
     m_pView->OnInitialUpdate();
     UpdateTitle();
+    UpdateTestCommands();
     return true;
 }
 
@@ -293,6 +311,21 @@ void CMainFrame::OnFilePrintSetup() {
     dlg.exec();
 }
 
+void CMainFrame::OnFilePrint() {
+    if (m_doc.m_nCount < 1) return;
+    if (!m_pPrinter) m_pPrinter = std::make_unique<QPrinter>();
+    QPrintDialog dlg(m_pPrinter.get(), this);
+    if (dlg.exec() == QDialog::Accepted) m_pView->PrintReport(*m_pPrinter);
+}
+
+void CMainFrame::OnFilePrintPreview() {
+    if (m_doc.m_nCount < 1) return;
+    if (!m_pPrinter) m_pPrinter = std::make_unique<QPrinter>();
+    QPrintPreviewDialog dlg(m_pPrinter.get(), this);
+    connect(&dlg, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* printer) { m_pView->PrintReport(*printer); });
+    dlg.exec();
+}
+
 void CMainFrame::OnAppExit() { close(); }
 
 void CMainFrame::OnAppAbout() {
@@ -324,6 +357,27 @@ void CMainFrame::OnUpdateLanguage() {
 void CMainFrame::OnJudgeBasis() { m_pView->OnJudgeBasis(); }
 
 void CMainFrame::OnTestInfo() { m_pView->OnTestInfo(); }
+
+void CMainFrame::OnStartTest() { m_pView->OnStartTest(); }
+
+void CMainFrame::OnStopTest() { m_pView->OnStopTest(); }
+
+void CMainFrame::OnExportData() { m_pView->OnExportData(); }
+
+void CMainFrame::OnExportPicture() { m_pView->OnExportPicture(); }
+
+void CMainFrame::OnAbnormalFilter() {
+    m_pView->OnAbnormalFilter();
+    UpdateTestCommands();
+}
+
+void CMainFrame::UpdateTestCommands() {
+    const bool running = g_bTestRun != 0;
+    const bool empty = m_doc.m_nCount < 1;
+    Command(32773)->setEnabled(empty && !running && !m_pView->Running());
+    Command(32774)->setEnabled(running);
+    Command(32798)->setChecked(m_pView->AbnormalFilterOn() != 0);
+}
 
 void CMainFrame::OnRecentFile(int index) {
     if (index < int(m_recent.size())) OpenDocumentFile(QString::fromStdString(m_recent[size_t(index)]));
@@ -361,6 +415,9 @@ void CMainFrame::UpdateRecentMenu() {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* e) {
+    // Closing ends a run first: its thread is waited for and every point it
+    // read is stored before the test is offered for saving.
+    m_pView->EndRun();
     if (!SaveModified()) {
         e->ignore();
         return;

@@ -60,6 +60,8 @@ private:
     void OnFileSave();
     void OnFileSaveAs();
     void OnFilePrintSetup();
+    void OnFilePrint();
+    void OnFilePrintPreview();
     void OnAppExit();
     void OnAppAbout();
     void OnEnglish();
@@ -67,6 +69,12 @@ private:
     void OnUpdateLanguage();
     void OnJudgeBasis();
     void OnTestInfo();
+    void OnStartTest();
+    void OnStopTest();
+    void OnExportData();
+    void OnExportPicture();
+    void OnAbnormalFilter();
+    void UpdateTestCommands();
     void OnRecentFile(int index);
     void AddToRecent(const std::string& path);
     void RemoveFromRecent(const std::string& path);

@@ -113,10 +113,10 @@ TEST_F(FrameTest, LanguageAtStartAndLanguageCommands) {
 TEST_F(FrameTest, CommandsIdsShortcutsAndHandlers) {
     platform::Profile profile(m_dir + "Talvex.ini");
     CMainFrame frame(profile);
-    for (int id : {57600, 57601, 57603, 57604, 57606, 57665, 57664, 32795, 32796, 32783, 32791})
+    for (int id : {57600, 57601, 57603, 57604, 57606, 57665, 57664, 32795, 32796, 32783, 32791, 32773, 32798, 32792, 32793, 57607, 57609})
         EXPECT_TRUE(Cmd(frame, id)->isEnabled()) << id;
-    // Commands whose handlers belong to the test control are not offered yet.
-    for (int id : {32771, 32773, 32774, 32792, 32793, 57607, 57609, 32798, 32784})
+    // Stop only during a run; the rest are not offered yet.
+    for (int id : {32771, 32774, 32784})
         EXPECT_FALSE(Cmd(frame, id)->isEnabled()) << id;
     EXPECT_EQ(Cmd(frame, 32773)->shortcut(), QKeySequence(Qt::Key_F3));
     EXPECT_EQ(Cmd(frame, 32774)->shortcut(), QKeySequence(Qt::Key_F5));

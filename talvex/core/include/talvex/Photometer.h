@@ -129,6 +129,9 @@ public:
     // ---- readings
     // One reading by head type: 1 read, 0 not (an unknown type without a message).
     int Sample(float* flux, float* temperature);
+    // A reading for a test point: Sample retried for a positive flux, which
+    // is scaled by m_fLmK (see SampleRetryWith).
+    int SampleRetry(float* flux, float* temperature);
     int SampleZEL50(float* flux, float* temperature);
     int SampleZEL80(float* flux, float* temperature);
     int SampleZEL700(float* flux, float* temperature);
