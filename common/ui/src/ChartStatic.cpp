@@ -10,6 +10,9 @@
 CChartStatic::CChartStatic(QWidget* parent) : QWidget(parent) {
     m_sizeW = width();
     m_sizeH = height();
+    // Workers ask this thread to repaint; its mailbox is made here, on the
+    // thread that owns the widget, not by the first worker that draws.
+    orva::PrepareUiThread();
 }
 
 void CChartStatic::Draw(const QColor& background, const Renderer& render) {
