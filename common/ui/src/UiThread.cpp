@@ -69,6 +69,13 @@ void PrepareUiThread() {
     if (QCoreApplication* app = QCoreApplication::instance(); app && OnUiThread()) TheMailbox(app);
 }
 
+namespace {
+// Every application gets its mailbox as it is made, on its own thread, so
+// no worker is ever the one that creates it.
+void PrepareAtStart() { PrepareUiThread(); }
+}  // namespace
+Q_COREAPP_STARTUP_FUNCTION(PrepareAtStart)
+
 void RunOnUiThread(QObject* context, std::function<void()> fn) {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app || !fn) return;
