@@ -3,7 +3,7 @@
 // maker's library, the "VRN3000_V3" device over the USB library or the RS-232
 // link, and the maker's own head over OrvaBus. Every operation returns 1 for
 // success and 0 for failure. In demonstration mode the engine drives the demo
-// device (DemoSpec.h) in their place, behind the same interface.
+// device (DemoSpectrometer.h) in their place, behind the same interface.
 //
 // The two outside spectrometer libraries are loaded at run time, from the
 // program directory first and then by the system's search path:

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "DemoSpec.h"
+#include "DemoSpectrometer.h"
 #include "EngineGlobals.h"
 #include "FluxLampSelfCalData.h"
 #include "Reflectance.h"

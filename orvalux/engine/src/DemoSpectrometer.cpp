@@ -1,4 +1,4 @@
-#include "DemoSpec.h"
+#include "DemoSpectrometer.h"
 
 #include <algorithm>
 #include <cmath>
