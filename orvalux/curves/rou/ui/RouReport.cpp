@@ -24,7 +24,8 @@ const char* L(const char* zh, const char* en) { return g_bEnglish ? en : zh; }
 
 }  // namespace
 
-void DrawCIE1931Diagram(QPainter& p, int left, int top, int right, int bottom, float x, float y, float cct) {
+void DrawCIE1931Diagram(const CRouData&, QPainter& p, int left, int top, int right, int bottom, float x, float y,
+                        float cct) {
     p.save();
     const int W = right - left, H = bottom - top;
     if (g_ColorStandard.m_Pic1931 && g_ColorStandard.m_Pic1931->IsLoaded())
@@ -98,7 +99,7 @@ int DrawReportPage(CRouData& r, QPainter& p, int left, int top, int right, int b
     r.m_iKind = 3;
     DrawCurve(r, p, left + W / 30, chartBottom + c, right - W / 30 - 14 * c, chartBottom + 16 * c, &none, QString(), 1);
     r.m_iKind = kind;
-    DrawCIE1931Diagram(p, right - W / 30 - 14 * c, chartBottom + c, right - W / 30, chartBottom + 16 * c, r.m_fX,
+    DrawCIE1931Diagram(r, p, right - W / 30 - 14 * c, chartBottom + c, right - W / 30, chartBottom + 16 * c, r.m_fX,
                        r.m_fY, r.m_fCCT);
 
     const int x = left + c;

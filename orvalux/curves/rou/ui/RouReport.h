@@ -4,7 +4,10 @@
 class CRouData;
 class QPainter;
 
-void DrawCIE1931Diagram(QPainter& p, int left, int top, int right, int bottom, float x, float y, float cct);
+// The record's diagram (the record names the overload apart from the result
+// report's diagram of the same arguments).
+void DrawCIE1931Diagram(const CRouData& record, QPainter& p, int left, int top, int right, int bottom, float x, float y,
+                        float cct);
 // Below the rectangle's bottom; numberIsInspection: the report option that
 // names the number an inspection number.
 void DrawTestInfo(const CRouData& record, QPainter& p, int left, int top, int right, int bottom,
