@@ -3,10 +3,8 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -29,19 +27,12 @@
 namespace {
 constexpr const char* kSection = "USB_CAL_TR";
 
-QString T(const char* zh, const char* en) { return QString::fromUtf8(g_bEnglish ? en : zh); }
-
-template <class W>
-W* Named(W* w, const char* id) {
-    w->setObjectName(QString::fromLatin1(id));
-    return w;
-}
 }  // namespace
 
 std::function<bool(QWidget*, int*, int*)> CUSBCalTR::s_headSettings;
 
 CUSBCalTR::CUSBCalTR(CSpecEngine& engine, QWidget* parent)
-    : CPropertyPage(T("反射率/透射率定标", "Reflectance/Transmittance Calibration"), parent),
+    : CScanPage(Tr("反射率/透射率定标", "Reflectance/Transmittance Calibration"), parent),
       m_engine(engine),
       m_run(engine),
       m_RouData(engine.m_fWL1, engine.m_fWL2) {
@@ -71,34 +62,26 @@ void CUSBCalTR::Build() {
     m_pChart->setMinimumSize(560, 320);
     g->addWidget(m_pChart, 0, 0, 1, 6);
 
-    const QString range = m_engine.m_fIntTimeMin >= 1
-                              ? QString::asprintf(g_bEnglish ? "Inegral T(%.0f-%.0fms)" : "积分时间(%.0f-%.0fms)",
-                                                  m_engine.m_fIntTimeMin, m_engine.m_fIntTimeMax)
-                              : QString::asprintf(g_bEnglish ? "Inegral T(%.2f-%.0fms)" : "积分时间(%.2f-%.0fms)",
-                                                  m_engine.m_fIntTimeMin, m_engine.m_fIntTimeMax);
-    g->addWidget(Named(new QLabel(range, this), "1094"), 1, 0);
+    g->addWidget(RangeLabel(m_engine), 1, 0);
     m_pIntTime = Named(new QLineEdit(orva::FormatG(m_fIntTime), this), "1001");
     g->addWidget(m_pIntTime, 1, 1);
-    g->addWidget(new QLabel(T("平均次数", "Average"), this), 1, 2);
+    g->addWidget(new QLabel(Tr("平均次数", "Average"), this), 1, 2);
     m_pAveN = Named(new QLineEdit(QString::number(m_iAveN), this), "1073");
     g->addWidget(m_pAveN, 1, 3);
     m_pPeak = Named(new QLabel(this), "1027");
     g->addWidget(m_pPeak, 1, 4);
-    auto* settings = Named(new QLabel(QStringLiteral("<a href=\"settings\">%1</a>").arg(T("设置...", "Settings...")), this),
-                           "1230");
-    settings->setStyleSheet(QStringLiteral("color: rgb(0,0,255);"));
-    connect(settings, &QLabel::linkActivated, this, [this] { OnSettings(); });
+    QLabel* settings = LinkLabel("1230", Tr("设置...", "Settings..."), [this] { OnSettings(); });
     g->addWidget(settings, 1, 5);
 
-    m_pReflect = Named(new QRadioButton(T("反射率定标", "Reflectance Cal."), this), "1024");
-    m_pTransmit = Named(new QRadioButton(T("透射率定标", "Transmittance Cal."), this), "1025");
+    m_pReflect = Named(new QRadioButton(Tr("反射率定标", "Reflectance Cal."), this), "1024");
+    m_pTransmit = Named(new QRadioButton(Tr("透射率定标", "Transmittance Cal."), this), "1025");
     auto* group = new QButtonGroup(this);
     group->addButton(m_pReflect);
     group->addButton(m_pTransmit);
     (m_iTypeCal ? m_pTransmit : m_pReflect)->setChecked(true);
     g->addWidget(m_pReflect, 2, 0);
     g->addWidget(m_pTransmit, 2, 1);
-    m_pZero = Named(new QCheckBox(T("定标前先校零(&Z)", "&Zero before calibration"), this), "1201");
+    m_pZero = Named(new QCheckBox(Tr("定标前先校零(&Z)", "&Zero before calibration"), this), "1201");
     m_pZero->setChecked(m_bZero != 0);
     g->addWidget(m_pZero, 2, 2, 1, 2);
     for (QRadioButton* r : {m_pReflect, m_pTransmit})
@@ -107,14 +90,14 @@ void CUSBCalTR::Build() {
             ApplyType();
         });
 
-    g->addWidget(Named(new QLabel(T("标准反射板反射率：", "Reflectance of the standard plate:"), this), "1088"), 3, 0, 1, 2);
+    g->addWidget(Named(new QLabel(Tr("标准反射板反射率：", "Reflectance of the standard plate:"), this), "1088"), 3, 0, 1, 2);
     m_pPlate = Named(new QComboBox(this), "1200");
     const size_t n = std::min(m_engine.m_RrouSta.wl.size(), m_engine.m_RrouSta.value.size());
     for (size_t i = 0; i < n; ++i)
         m_pPlate->addItem(QString::asprintf("%.1fnm: %.4f", m_engine.m_RrouSta.wl[i], m_engine.m_RrouSta.value[i]));
     if (n > 0) m_pPlate->setCurrentIndex(0);
     g->addWidget(m_pPlate, 3, 2, 1, 2);
-    g->addWidget(Named(new QLabel(T("注:校零必须先放置好校零装置.", "Note: place the zeroing fitting before zeroing."), this),
+    g->addWidget(Named(new QLabel(Tr("注:校零必须先放置好校零装置.", "Note: place the zeroing fitting before zeroing."), this),
                        "1012"),
                  4, 0, 1, 4);
 
@@ -130,12 +113,12 @@ void CUSBCalTR::Build() {
     };
     int col = 0;
     for (const B& b : buttons) {
-        auto* w = Named(new QPushButton(T(b.zh, b.en), this), b.id);
+        auto* w = Named(new QPushButton(Tr(b.zh, b.en), this), b.id);
         connect(w, &QPushButton::clicked, this, b.fn);
         g->addWidget(w, 5, col++);
     }
     // Reading the plate's file is the engine's, at start; the button stays hidden.
-    auto* plateFile = Named(new QPushButton(T("读取标准反射板文件", "Read Plate File"), this), "1314");
+    auto* plateFile = Named(new QPushButton(Tr("读取标准反射板文件", "Read Plate File"), this), "1314");
     plateFile->hide();
     g->addWidget(plateFile, 5, col);
 }
@@ -178,7 +161,7 @@ void CUSBCalTR::EnableControls(bool running) {
 
 void CUSBCalTR::ShowCurve() {
     // A chart keeps the size of its first picture: draw once laid out.
-    if (m_bShown) m_pChart->DrawRouCurve(m_RouData, &m_View, QString());
+    if (Shown()) m_pChart->DrawRouCurve(m_RouData, &m_View, QString());
 }
 
 void CUSBCalTR::OnCalibrate() {
@@ -223,14 +206,9 @@ void CUSBCalTR::OnStop() { m_run.Stop(); }
 
 void CUSBCalTR::TakeScan(const CRouData& record, const RouScanResult& scan) {
     m_RouData = record;
-    const float full = static_cast<float>(scan.maxAD > 1 ? scan.maxAD - 1 : 1);
-    bool strong = false;
-    m_pPeak->setText(QString::fromStdString(PeakText(scan.peak, scan.maxAD, &strong)));
-    const bool blue = strong && scan.peak < full;
-    m_pPeak->setStyleSheet(blue ? "color: rgb(0,0,255); text-decoration: underline;"
-                                : "color: rgb(255,0,0); text-decoration: underline;");
+    ShowPeak(m_pPeak, scan.peak, scan.maxAD, true);
     if (scan.overflow) {
-        SetInfoText(T("信号溢出!请调节...", "Overflow!please adjust..."));
+        SetInfoText(Tr("信号溢出!请调节...", "Overflow!please adjust..."));
         ShowInfoWnd(this);
         QTimer::singleShot(800, this, [] { HideInfoWnd(); });
     }
@@ -261,29 +239,4 @@ void CUSBCalTR::OnSettings() {
     m_engine.m_iMode = mode;
     m_engine.WriteSettings();
     m_engine.LoadWavecor();
-}
-
-void CUSBCalTR::showEvent(QShowEvent* e) {
-    CPropertyPage::showEvent(e);
-    if (QWidget* top = window(); top != this) top->installEventFilter(this);
-    if (m_bShown) return;
-    m_bShown = true;
-    QMetaObject::invokeMethod(this, [this] { ShowCurve(); }, Qt::QueuedConnection);
-}
-
-bool CUSBCalTR::eventFilter(QObject* watched, QEvent* e) {
-    // The sheet neither closes nor takes Esc while the run goes on.
-    if (Running() && watched == window()) {
-        if (e->type() == QEvent::Close) {
-            e->ignore();
-            return true;
-        }
-        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) return true;
-    }
-    return CPropertyPage::eventFilter(watched, e);
-}
-
-void CUSBCalTR::closeEvent(QCloseEvent* e) {
-    if (Running()) e->ignore();
-    else CPropertyPage::closeEvent(e);
 }

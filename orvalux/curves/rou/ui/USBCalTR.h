@@ -14,7 +14,7 @@
 #include "RouCalRun.h"
 #include "RouChart.h"
 #include "RouData.h"
-#include "ui/PropertyPage.h"
+#include "ScanPage.h"
 
 class CChartStatic;
 class CSpecEngine;
@@ -25,7 +25,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-class CUSBCalTR : public CPropertyPage {
+class CUSBCalTR : public CScanPage {
     Q_OBJECT
 public:
     explicit CUSBCalTR(CSpecEngine& engine, QWidget* parent = nullptr);
@@ -38,7 +38,6 @@ public:
     const CRouData& Record() const { return m_RouData; }
     int SavedType() const { return m_iSavedType; }
     bool Running() const { return m_run.Busy(); }
-    bool OnKillActive() override { return !Running(); }
 
     void OnCalibrate();
     void OnStop();
@@ -50,9 +49,8 @@ signals:
     void RunEnded();   // the run has ended and the controls are back
 
 protected:
-    void showEvent(QShowEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
+    bool Busy() const override { return Running(); }
+    void FirstDraw() override { ShowCurve(); }
 
 private:
     void Build();
@@ -73,7 +71,6 @@ private:
     float m_fIntTime = 100.0f;
     int m_iTypeCal = 0;
     int m_bZero = 0;
-    bool m_bShown = false;
 
     CChartStatic* m_pChart = nullptr;
     QLineEdit* m_pIntTime = nullptr;

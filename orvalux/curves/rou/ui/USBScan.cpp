@@ -2,10 +2,8 @@
 #include "USBScan.h"
 
 #include <QButtonGroup>
-#include <QCloseEvent>
 #include <QFileDialog>
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -35,14 +33,6 @@
 namespace {
 constexpr const char* kSection = "Scan_ORVA";
 
-QString T(const char* zh, const char* en) { return QString::fromUtf8(g_bEnglish ? en : zh); }
-
-template <class W>
-W* Named(W* w, const char* id) {
-    w->setObjectName(QString::fromLatin1(id));
-    return w;
-}
-
 // The picture control: paints what its page draws.
 class PictureBox : public QWidget {
 public:
@@ -55,22 +45,13 @@ private:
     std::function<void(QWidget*)> m_paint;
 };
 
-// A label acting as a link (blue, underlined, hand cursor).
-QLabel* LinkLabel(QWidget* parent, const char* id, const QString& text, std::function<void()> onClick) {
-    auto* l = Named(new QLabel(QStringLiteral("<a href=\"go\" style=\"color: rgb(0,0,255);\">%1</a>").arg(text.toHtmlEscaped()),
-                               parent),
-                    id);
-    l->setCursor(Qt::PointingHandCursor);
-    QObject::connect(l, &QLabel::linkActivated, parent, [fn = std::move(onClick)] { fn(); });
-    return l;
-}
 }  // namespace
 
 std::function<bool(QWidget*, CSpecData&)> CUSBScan::s_testInfo;
 std::function<bool(QWidget*, int*, int*, int*)> CUSBScan::s_sdcmSettings;
 
 CUSBScan::CUSBScan(CSpecEngine& engine, QWidget* parent)
-    : CPropertyPage(T("扫描测试", "Scan Test"), parent), m_engine(engine), m_scanner(engine) {
+    : CScanPage(Tr("扫描测试", "Scan Test"), parent), m_engine(engine), m_scanner(engine) {
     setObjectName(QStringLiteral("CUSBScan"));
     orva::PrepareUiThread();
     const platform::Profile profile = OpenAppProfile();
@@ -118,20 +99,15 @@ void CUSBScan::Build() {
         Refresh();
     });
 
-    const QString range = m_engine.m_fIntTimeMin >= 1
-                              ? QString::asprintf(g_bEnglish ? "Inegral T(%.0f-%.0fms)" : "积分时间(%.0f-%.0fms)",
-                                                  m_engine.m_fIntTimeMin, m_engine.m_fIntTimeMax)
-                              : QString::asprintf(g_bEnglish ? "Inegral T(%.2f-%.0fms)" : "积分时间(%.2f-%.0fms)",
-                                                  m_engine.m_fIntTimeMin, m_engine.m_fIntTimeMax);
-    g->addWidget(Named(new QLabel(range, this), "1094"), 2, 0);
+    g->addWidget(RangeLabel(m_engine), 2, 0);
     m_pIntTime = Named(new QLineEdit(orva::FormatG(m_fIntTime), this), "1001");
     g->addWidget(m_pIntTime, 2, 1);
-    g->addWidget(new QLabel(T("平均次数", "Average"), this), 2, 2);
+    g->addWidget(new QLabel(Tr("平均次数", "Average"), this), 2, 2);
     m_pAveN = Named(new QLineEdit(QString::number(m_iAveN), this), "1184");
     g->addWidget(m_pAveN, 2, 3);
     m_pPeak = Named(new QLabel(this), "1071");
     g->addWidget(m_pPeak, 2, 4);
-    g->addWidget(LinkLabel(this, "1230", T("设置...", "Settings..."), [this] {
+    g->addWidget(LinkLabel("1230", Tr("设置...", "Settings..."), [this] {
                      if (!Running()) m_engine.ShowSystemSetup();
                  }),
                  2, 5);
@@ -139,10 +115,10 @@ void CUSBScan::Build() {
     auto* current = Named(new QLineEdit(QStringLiteral("20"), this), "1188");
     current->hide();
 
-    auto* line = Named(new QRadioButton(T("曲线", "Line"), this), "1024");
-    m_pFilled = Named(new QRadioButton(T("填充", "Filled"), this), "1025");
-    auto* cie = Named(new QRadioButton(T("色品图", "CIE1931"), this), "1033");
-    m_pSdcmChart = Named(new QRadioButton(T("色容差", "SDCM"), this), "1034");
+    auto* line = Named(new QRadioButton(Tr("曲线", "Line"), this), "1024");
+    m_pFilled = Named(new QRadioButton(Tr("填充", "Filled"), this), "1025");
+    auto* cie = Named(new QRadioButton(Tr("色品图", "CIE1931"), this), "1033");
+    m_pSdcmChart = Named(new QRadioButton(Tr("色容差", "SDCM"), this), "1034");
     for (auto [a, b] : {std::pair<QRadioButton*, QRadioButton*>{line, m_pFilled}, {cie, m_pSdcmChart}}) {
         auto* group = new QButtonGroup(this);
         group->addButton(a);
@@ -154,7 +130,7 @@ void CUSBScan::Build() {
     g->addWidget(m_pFilled, 3, 1);
     g->addWidget(cie, 3, 6);
     g->addWidget(m_pSdcmChart, 3, 7);
-    g->addWidget(LinkLabel(this, "1029", QStringLiteral(">>"), [this] {
+    g->addWidget(LinkLabel("1029", QStringLiteral(">>"), [this] {
                      if (!s_sdcmSettings) return;
                      int e = m_iSeleK, s1 = m_iSDCM1, s2 = m_iSDCM2;
                      if (!s_sdcmSettings(this, &e, &s1, &s2)) return;
@@ -222,7 +198,7 @@ void CUSBScan::Build() {
     };
     int i = 0;
     for (const B& b : buttons) {
-        auto* w = Named(new QPushButton(T(b.zh, b.en), this), b.id);
+        auto* w = Named(new QPushButton(Tr(b.zh, b.en), this), b.id);
         connect(w, &QPushButton::clicked, this, b.fn);
         g->addWidget(w, 4 + i / 6, i % 6);
         ++i;
@@ -231,7 +207,7 @@ void CUSBScan::Build() {
     findChild<QPushButton*>("1132")->setVisible(m_engine.m_strSpecType != "ORVA2000_V1_USB");
     // The lamp switches of the page have no action.
     for (auto [id, zh, en] : {std::tuple{"1067", "开灯", "Lamp On"}, std::tuple{"1068", "关灯", "Lamp Off"}})
-        Named(new QPushButton(T(zh, en), this), id)->hide();
+        Named(new QPushButton(Tr(zh, en), this), id)->hide();
 }
 
 bool CUSBScan::TakeControls() {
@@ -260,7 +236,7 @@ void CUSBScan::SaveSettings() const {
 
 void CUSBScan::Refresh() {
     // A chart keeps the size of its first picture: draw once laid out.
-    if (!m_bShown) return;
+    if (!Shown()) return;
     m_pParams->DrawColorParams(m_Result);
     m_pSpectrum->DrawSpectrum(m_Result, &m_View, QString(), -1);
     m_pSdcm->DrawSDCMChart(m_Result, m_iSeleK, m_iSDCM1, m_iSDCM2);
@@ -284,13 +260,6 @@ void CUSBScan::PaintPicture(QWidget* w) {
 void CUSBScan::EnableControls(bool running) {
     for (const char* id : {"1001", "1137", "1184", "1094", "1056", "1048", "1122", "1230", "1132"})
         if (QWidget* w = findChild<QWidget*>(id)) w->setEnabled(!running);
-}
-
-void CUSBScan::ShowPeak(float peak, int maxAD) {
-    bool strong = false;
-    m_pPeak->setText(QString::fromStdString(PeakText(peak, maxAD, &strong)));
-    m_pPeak->setStyleSheet(strong ? "color: rgb(0,0,255); text-decoration: underline;"
-                                  : "color: rgb(255,0,0); text-decoration: underline;");
 }
 
 bool CUSBScan::PrepareScan() {
@@ -329,7 +298,7 @@ void CUSBScan::StartScans(bool continuous) {
 void CUSBScan::WorkerEnded() {
     m_scanner.Join();
     m_bContinuous = false;
-    m_pContinuous->setText(T("连续扫描", "Start"));
+    m_pContinuous->setText(Tr("连续扫描", "Start"));
     m_pContinuous->setEnabled(true);
     EnableControls(false);
     emit ScanEnded();
@@ -342,9 +311,9 @@ void CUSBScan::TakeResult(const CSpecData& result, const RouScanResult& scan) {
                        &CSpecData::m_strH, &CSpecData::m_strTester, &CSpecData::m_strRemark})
         next.*field = m_Result.*field;
     m_Result = std::move(next);
-    ShowPeak(scan.peak, scan.maxAD);
+    ShowPeak(m_pPeak, scan.peak, scan.maxAD, false);
     if (scan.overflow) {
-        SetInfoText(T("信号溢出!请调节...", "Overflow,please adjust..."));
+        SetInfoText(Tr("信号溢出!请调节...", "Overflow,please adjust..."));
         ShowInfoWnd(this);
         QTimer::singleShot(700, this, [] { HideInfoWnd(); });
     }
@@ -361,18 +330,18 @@ void CUSBScan::OnContinuousScan() {
     if (Running()) {
         if (!m_bContinuous) return;
         m_scanner.Stop();
-        m_pContinuous->setText(T("连续扫描", "Start"));
+        m_pContinuous->setText(Tr("连续扫描", "Start"));
         m_pContinuous->setEnabled(false);  // until the scan in progress has ended
         return;
     }
     if (!PrepareScan()) return;
-    m_pContinuous->setText(T("停止扫描", "Stop"));
+    m_pContinuous->setText(Tr("停止扫描", "Stop"));
     StartScans(true);
 }
 
 void CUSBScan::OnAutoIntTime() {
     if (Running() || !TakeControls()) return;
-    SetInfoText(T("自动选择积分时间,请等待...", "Please waiting..."));
+    SetInfoText(Tr("自动选择积分时间,请等待...", "Please waiting..."));
     ShowInfoWnd(this);
     EnableControls(true);
     auto time = std::make_shared<float>(0.0f);
@@ -424,7 +393,7 @@ bool CUSBScan::OpenFile(const std::string& path) {
     if (Running() || !OpenScanFile(path, m_Result)) return false;
     m_fIntTime = m_Result.m_fIntTime;
     m_pIntTime->setText(orva::FormatG(m_fIntTime));
-    ShowPeak(m_Result.m_fPeakAD, m_Result.m_iMaxAD);
+    ShowPeak(m_pPeak, m_Result.m_fPeakAD, m_Result.m_iMaxAD, false);
     Refresh();
     return true;
 }
@@ -455,28 +424,3 @@ void CUSBScan::OnExportPicture() {
 }
 
 bool CUSBScan::SavePicture(const QString& path) { return SavePagePicture(grab().toImage(), path); }
-
-void CUSBScan::showEvent(QShowEvent* e) {
-    CPropertyPage::showEvent(e);
-    if (QWidget* top = window(); top != this) top->installEventFilter(this);
-    if (m_bShown) return;
-    m_bShown = true;
-    QMetaObject::invokeMethod(this, [this] { Refresh(); }, Qt::QueuedConnection);
-}
-
-bool CUSBScan::eventFilter(QObject* watched, QEvent* e) {
-    // The sheet neither closes nor takes Esc while a scan runs.
-    if (Running() && watched == window()) {
-        if (e->type() == QEvent::Close) {
-            e->ignore();
-            return true;
-        }
-        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) return true;
-    }
-    return CPropertyPage::eventFilter(watched, e);
-}
-
-void CUSBScan::closeEvent(QCloseEvent* e) {
-    if (Running()) e->ignore();
-    else CPropertyPage::closeEvent(e);
-}

@@ -17,7 +17,7 @@
 #include "RouScanner.h"
 #include "SpecData.h"
 #include "SpectrumChart.h"
-#include "ui/PropertyPage.h"
+#include "ScanPage.h"
 
 class CChartStatic;
 class CSpecEngine;
@@ -26,7 +26,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-class CUSBScan : public CPropertyPage {
+class CUSBScan : public CScanPage {
     Q_OBJECT
 public:
     explicit CUSBScan(CSpecEngine& engine, QWidget* parent = nullptr);
@@ -47,7 +47,6 @@ public:
     int SdcmStep1() const { return m_iSDCM1; }
     int SdcmStep2() const { return m_iSDCM2; }
     bool Running() const { return m_scanner.Busy(); }
-    bool OnKillActive() override { return !Running(); }
 
     // The handlers, reachable for tests without their file dialogs.
     void OnSingleScan();
@@ -65,9 +64,8 @@ signals:
     void ScanEnded();  // the worker has ended (single, continuous, time, zero)
 
 protected:
-    void showEvent(QShowEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
+    bool Busy() const override { return Running(); }
+    void FirstDraw() override { Refresh(); }
 
 private:
     void Build();
@@ -76,7 +74,6 @@ private:
     void Refresh();
     void ShowDiagram();
     void EnableControls(bool running);
-    void ShowPeak(float peak, int maxAD);
     bool PrepareScan();
     void StartScans(bool continuous);
     void TakeResult(const CSpecData& result, const RouScanResult& scan);
@@ -95,7 +92,6 @@ private:
     int m_iAveN = 2;
     float m_fIntTime = 60.0f;
     bool m_bContinuous = false;
-    bool m_bShown = false;
 
     CChartStatic* m_pParams = nullptr;
     CChartStatic* m_pSpectrum = nullptr;

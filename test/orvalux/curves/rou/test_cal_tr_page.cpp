@@ -15,6 +15,7 @@
 #include "SpecEngine.h"
 #include "USBCalTR.h"
 #include "platform/appdir.h"
+#include "page_wait.h"
 #include "rou_env.h"
 #include "testsupport/dialog_fixture.h"
 #include "ui/SheetOthers.h"
@@ -43,12 +44,6 @@ protected:
         g_bEnglish = 1;
         env.TearDown();
         DialogTest::TearDown();
-    }
-    static bool WaitFor(const std::function<bool()>& done, int ms = 30000) {
-        QElapsedTimer t;
-        t.start();
-        while (!done() && t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
-        return done();
     }
     // Runs a calibration on the page until `scans` scans were shown, then stops it.
     static void Run(CUSBCalTR& page, int scans) {

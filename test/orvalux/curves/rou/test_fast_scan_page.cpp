@@ -25,6 +25,7 @@
 #include "USBScan.h"
 #include "VesmarDoc.h"
 #include "platform/appdir.h"
+#include "page_wait.h"
 #include "rou_env.h"
 #include "testsupport/dialog_fixture.h"
 #include "ui/ChartStatic.h"
@@ -60,12 +61,6 @@ protected:
         g_bEnglish = 1;
         env.TearDown();
         DialogTest::TearDown();
-    }
-    static bool WaitFor(const std::function<bool()>& done, int ms = 30000) {
-        QElapsedTimer t;
-        t.start();
-        while (!done() && t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
-        return done();
     }
     // A single scan on the page, waited for.
     static void Scan(CUSBScan& page) {
