@@ -53,21 +53,16 @@ void DrawFastScanReport(QPainter& p, int page, int W, int H) {
     DrawTestInfo(s_page->Result(), p, a.left, a.top, a.right, a.bottom, texts);
 }
 
-const bool kPrintMode = [] {
-    SetPrintModePages(kModeFastScan, {[] { return s_page ? 1 : 0; }, DrawFastScanReport});
-    return true;
-}();
-
 // The program's dialogs behind the pages' links and test information.
 void InstallPageDialogs() {
-    CUSBScan::s_testInfo = [](QWidget* parent, CSpecData& result) {
+    CUSBScan::TestInfo() = [](QWidget* parent, CSpecData& result) {
         CTestInfoDlg dlg(parent);
         dlg.m_texts = TestInfoTexts::From(result);
         if (dlg.exec() != QDialog::Accepted) return false;
         for (int i = 0; i < kTestInfoTextCount; ++i) result.*kTestInfoFields[i] = dlg.m_texts.text[i];
         return true;
     };
-    CUSBScan::s_sdcmSettings = [](QWidget* parent, int* ellipse, int* step1, int* step2) {
+    CUSBScan::SdcmSettings() = [](QWidget* parent, int* ellipse, int* step1, int* step2) {
         CSdcmStdDlg dlg(parent);
         dlg.m_iStd = *ellipse;
         dlg.m_iStep1 = *step1;
@@ -76,7 +71,7 @@ void InstallPageDialogs() {
         *ellipse = dlg.m_iStd, *step1 = dlg.m_iStep1, *step2 = dlg.m_iStep2;
         return true;
     };
-    CUSBCalTR::s_headSettings = [](QWidget* parent, int* bin, int* mode) {
+    CUSBCalTR::HeadSettings() = [](QWidget* parent, int* bin, int* mode) {
         CHeadSetDlg dlg(parent);
         dlg.m_iBin = *bin;
         dlg.m_iMode = *mode;
@@ -85,6 +80,12 @@ void InstallPageDialogs() {
         return true;
     };
 }
+
+const bool kPrintMode = [] {
+    InstallPageDialogs();
+    SetPrintModePages(kModeFastScan, {[] { return s_page ? 1 : 0; }, DrawFastScanReport});
+    return true;
+}();
 
 const CommandRegistration kFastScanCommand({
     {.id = 32822,
@@ -97,7 +98,6 @@ const CommandRegistration kFastScanCommand({
 CUSBScan& FastScanPage(QWidget* parent) {
     (void)kPrintMode;
     if (!s_page) {
-        InstallPageDialogs();
         s_page = new CUSBScan(g_SpecEngine, parent);
         s_page->hide();
     }

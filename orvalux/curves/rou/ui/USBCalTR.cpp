@@ -29,7 +29,10 @@ constexpr const char* kSection = "USB_CAL_TR";
 
 }  // namespace
 
-std::function<bool(QWidget*, int*, int*)> CUSBCalTR::s_headSettings;
+CUSBCalTR::HeadSettingsDialog& CUSBCalTR::HeadSettings() {
+    static HeadSettingsDialog dialog;
+    return dialog;
+}
 
 CUSBCalTR::CUSBCalTR(CSpecEngine& engine, QWidget* parent)
     : CScanPage(Tr("反射率/透射率定标", "Reflectance/Transmittance Calibration"), parent),
@@ -232,9 +235,9 @@ void CUSBCalTR::OnSave() {
 }
 
 void CUSBCalTR::OnSettings() {
-    if (Running() || !s_headSettings) return;
+    if (Running() || !HeadSettings()) return;
     int bin = m_engine.m_iBin, mode = m_engine.m_iMode > 1 ? 1 : m_engine.m_iMode;
-    if (!s_headSettings(this, &bin, &mode)) return;
+    if (!HeadSettings()(this, &bin, &mode)) return;
     m_engine.m_iBin = bin;
     m_engine.m_iMode = mode;
     m_engine.WriteSettings();

@@ -33,7 +33,8 @@ public:
 
     // The head settings dialog behind the settings link (range and mode; true
     // on OK). The program installs it; without one the link does nothing.
-    static std::function<bool(QWidget* parent, int* bin, int* mode)> s_headSettings;
+    using HeadSettingsDialog = std::function<bool(QWidget* parent, int* bin, int* mode)>;
+    static HeadSettingsDialog& HeadSettings();
 
     const CRouData& Record() const { return m_RouData; }
     int SavedType() const { return m_iSavedType; }

@@ -47,8 +47,15 @@ private:
 
 }  // namespace
 
-std::function<bool(QWidget*, CSpecData&)> CUSBScan::s_testInfo;
-std::function<bool(QWidget*, int*, int*, int*)> CUSBScan::s_sdcmSettings;
+CUSBScan::TestInfoDialog& CUSBScan::TestInfo() {
+    static TestInfoDialog dialog;
+    return dialog;
+}
+
+CUSBScan::SdcmDialog& CUSBScan::SdcmSettings() {
+    static SdcmDialog dialog;
+    return dialog;
+}
 
 CUSBScan::CUSBScan(CSpecEngine& engine, QWidget* parent)
     : CScanPage(Tr("扫描测试", "Scan Test"), parent), m_engine(engine), m_scanner(engine) {
@@ -131,9 +138,9 @@ void CUSBScan::Build() {
     g->addWidget(cie, 3, 6);
     g->addWidget(m_pSdcmChart, 3, 7);
     g->addWidget(LinkLabel("1029", QStringLiteral(">>"), [this] {
-                     if (!s_sdcmSettings) return;
+                     if (!SdcmSettings()) return;
                      int e = m_iSeleK, s1 = m_iSDCM1, s2 = m_iSDCM2;
-                     if (!s_sdcmSettings(this, &e, &s1, &s2)) return;
+                     if (!SdcmSettings()(this, &e, &s1, &s2)) return;
                      m_iSeleK = e, m_iSDCM1 = s1, m_iSDCM2 = s2;
                      Refresh();
                  }),
@@ -403,9 +410,9 @@ bool CUSBScan::SaveFile(const std::string& path) { return EditTestInfo() && Save
 bool CUSBScan::ExportSpectrumTo(const std::string& path) { return ExportSpectrum(m_Result, path, 0.2f) == 1; }
 
 bool CUSBScan::EditTestInfo() {
-    if (!s_testInfo) return true;
+    if (!TestInfo()) return true;
     CSpecData edited = m_Result;
-    if (!s_testInfo(this, edited)) return false;
+    if (!TestInfo()(this, edited)) return false;
     m_Result = std::move(edited);
     return true;
 }

@@ -35,8 +35,10 @@ public:
     // Dialogs of the program that the page opens; installed by the program,
     // without them the test information is kept as it is and the tolerance
     // settings link does nothing. Each returns true on OK.
-    static std::function<bool(QWidget* parent, CSpecData& result)> s_testInfo;
-    static std::function<bool(QWidget* parent, int* ellipse, int* step1, int* step2)> s_sdcmSettings;
+    using TestInfoDialog = std::function<bool(QWidget* parent, CSpecData& result)>;
+    using SdcmDialog = std::function<bool(QWidget* parent, int* ellipse, int* step1, int* step2)>;
+    static TestInfoDialog& TestInfo();
+    static SdcmDialog& SdcmSettings();
     // The print button: the program's print command (prints this page's result).
     std::function<void()> onPrint;
 

@@ -57,7 +57,7 @@ protected:
         g_bFluxDetector = 0;
     }
     void TearDown() override {
-        CUSBScan::s_testInfo = nullptr;
+        CUSBScan::TestInfo() = nullptr;
         g_bEnglish = 1;
         env.TearDown();
         DialogTest::TearDown();
@@ -128,11 +128,11 @@ TEST_F(FastScanPageTest, LesRoundTripAndSpectrumExportThroughThePage) {
     ASSERT_TRUE(page.HasResult());
 
     // Saving asks for the test information first; Cancel saves nothing.
-    CUSBScan::s_testInfo = [](QWidget*, CSpecData&) { return false; };
+    CUSBScan::TestInfo() = [](QWidget*, CSpecData&) { return false; };
     const std::string path = m_dir + "lamp one.les";
     EXPECT_FALSE(page.SaveFile(path));
     EXPECT_FALSE(fs::exists(path));
-    CUSBScan::s_testInfo = [](QWidget*, CSpecData& d) {
+    CUSBScan::TestInfo() = [](QWidget*, CSpecData& d) {
         d.m_strModel = "灯 7";
         return true;
     };
@@ -262,7 +262,7 @@ TEST_F(FastScanPageTest, CommandSheetPrintsThePagesResultInModeTwo) {
         CUSBScan page(*eng);
         Prepare(page);
         Scan(page);
-        CUSBScan::s_testInfo = nullptr;
+        CUSBScan::TestInfo() = nullptr;
         ASSERT_TRUE(page.SaveFile(les));
     }
     QWidget owner;
