@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -273,6 +274,7 @@ TEST_F(FastScanPageTest, CommandSheetPrintsThePagesResultInModeTwo) {
     QString caption;
     int modeWhileOpen = -1;
     RunPrintOutcome out;
+    int inked = 0;
     QTimer::singleShot(0, [&] {
         QWidget* sheet = QApplication::activeModalWidget();
         ASSERT_NE(sheet, nullptr);
@@ -284,6 +286,16 @@ TEST_F(FastScanPageTest, CommandSheetPrintsThePagesResultInModeTwo) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(QString::fromStdString(m_dir + "scan.pdf"));
         out = PrintRun(printer, doc, {});
+        // The page drawn: the report of the result, not an empty sheet.
+        QImage img(850, 1100, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        {
+            QPainter painter(&img);
+            DrawRunPage(painter, doc, RunPrintPlan{}, 1, img.width(), img.height());
+        }
+        img.save(QString(ORVA_BINARY_DIR) + "screenshots/CUSBScan_report.png");
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) inked += img.pixel(x, y) != qRgb(255, 255, 255);
         sheet->close();
     });
     RunFastScanSheet(&owner, &doc, [&] { ++printed; });
@@ -292,6 +304,7 @@ TEST_F(FastScanPageTest, CommandSheetPrintsThePagesResultInModeTwo) {
     EXPECT_EQ(printed, 1) << "the page's print button is the program's print command";
     EXPECT_EQ(out.pagesPrinted, 1) << out.message;
     EXPECT_GT(fs::file_size(m_dir + "scan.pdf"), 1000u);
+    EXPECT_GT(inked, 850 * 1100 / 100) << "the report's lines, texts and charts";
     EXPECT_EQ(GetListPrintMode(), 0) << "the run's mode after the sheet";
     // The page and its result outlive the sheet.
     EXPECT_EQ(&FastScanPage(&owner), &page);
