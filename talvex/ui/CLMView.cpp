@@ -505,10 +505,12 @@ void CLMView::OnLampChecked(int lit) {
             const LampSource source = m_lampSource;
             const TestOptions options = m_options;
             CLampSupply* supply = m_pSupply;
-            m_pStarter->Run([source, options, supply] {
-                SwitchLampOff(source, options, *supply);
-                return 0;
-            });
+            m_pStarter->Run(
+                [source, options, supply] {
+                    SwitchLampOff(source, options, *supply);
+                    return 0;
+                },
+                [this](int) { emit RunStateChanged(); });
         }
     }
     m_lampSource = LampSource::Operator;
