@@ -77,6 +77,15 @@ struct RunTest : testsupport::DialogTest {
         DialogTest::TearDown();
     }
     CLMView& View() { return *frame->View(); }
+    // From now on the lamp-on check's question is answered "go on"; the
+    // other messages as before.
+    void GoOnChecking() {
+        platform::SetMessageSink([this](const platform::Message& m) {
+            std::lock_guard<std::mutex> l(m_msgMutex);
+            m_messages.push_back(m.text);
+            return m.buttons == platform::MsgButtons::YesNo ? int(platform::kIdYes) : m_answer;
+        });
+    }
     // Lets the window work until the run is over and every entry is handled.
     void Finish() {
         QElapsedTimer t;
@@ -312,9 +321,8 @@ TEST_F(RunTest, StopOrCloseDuringTheLampOnCheckStartsNothing) {
             return 1;
         };
         View().SetReaders(r);
-        m_answer = platform::kIdOk;  // the lamp prompt
+        GoOnChecking();
         ASSERT_TRUE(View().OnStartTest());
-        m_answer = platform::kIdYes;  // go on checking
         QElapsedTimer t;
         t.start();
         while (checkReadings < 120 && t.elapsed() < 10000) QApplication::processEvents(QEventLoop::AllEvents, 5);

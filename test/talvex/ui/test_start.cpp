@@ -81,6 +81,15 @@ struct StartTest : testsupport::DialogTest {
         DialogTest::TearDown();
     }
     CLMView& View() { return *frame->View(); }
+    // From now on the lamp-on check's question is answered "go on"; the
+    // other messages as before.
+    void GoOnChecking() {
+        platform::SetMessageSink([this](const platform::Message& m) {
+            std::lock_guard<std::mutex> l(m_msgMutex);
+            m_messages.push_back(m.text);
+            return m.buttons == platform::MsgButtons::YesNo ? int(platform::kIdYes) : m_answer;
+        });
+    }
     void Write(const std::string& name, const std::string& text) { std::ofstream(m_dir + name) << text; }
     void UseBallast(sim::BallastSim& ballast) {
         View().Options().m_strPowerType = "BT2401";
@@ -96,8 +105,8 @@ struct StartTest : testsupport::DialogTest {
     // Starts, lets the check see the unlit lamp for a while, then stops.
     void StartAndStopWhileChecking() {
         power = 0.0f;
+        GoOnChecking();
         ASSERT_TRUE(View().OnStartTest());
-        m_answer = platform::kIdYes;  // go on checking
         QElapsedTimer t;
         t.start();
         while (meterReadings < 60 && t.elapsed() < 10000) QApplication::processEvents(QEventLoop::AllEvents, 5);
