@@ -404,7 +404,7 @@ void CLMView::OnTestOptions() {
     m_options = dlg.Options();
     OptionsToDocument();
     DrawCurves();
-    if (g_bPhotometerOn) ReloadCalibration();
+    ReloadCalibration();  // of the head now chosen
     ShowResults();
     emit RunStateChanged();
 }
