@@ -18,6 +18,7 @@
 #include "talvex/Photometer.h"
 #include "talvex/TalvexGlobals.h"
 #include "testsupport/dialog_fixture.h"
+#include "../talvex_test.h"
 
 using namespace talvex;
 
@@ -77,15 +78,6 @@ struct RunTest : testsupport::DialogTest {
         DialogTest::TearDown();
     }
     CLMView& View() { return *frame->View(); }
-    // From now on the lamp-on check's question is answered "go on"; the
-    // other messages as before.
-    void GoOnChecking() {
-        platform::SetMessageSink([this](const platform::Message& m) {
-            std::lock_guard<std::mutex> l(m_msgMutex);
-            m_messages.push_back(m.text);
-            return m.buttons == platform::MsgButtons::YesNo ? int(platform::kIdYes) : m_answer;
-        });
-    }
     // Lets the window work until the run is over and every entry is handled.
     void Finish() {
         QElapsedTimer t;
@@ -321,7 +313,7 @@ TEST_F(RunTest, StopOrCloseDuringTheLampOnCheckStartsNothing) {
             return 1;
         };
         View().SetReaders(r);
-        GoOnChecking();
+        platform::SetMessageSink(talvex_test::GoOnSink(m_msgMutex, m_messages, m_answer));
         ASSERT_TRUE(View().OnStartTest());
         QElapsedTimer t;
         t.start();

@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QTimer>
 #include <atomic>
-#include <fstream>
 
 #include "../talvex_test.h"
 #include "BallastSim.h"
@@ -20,35 +19,22 @@
 #include "CMainFrame.h"
 #include "CTestOptionsDlg.h"
 #include "StationSims.h"
-#include "platform/profile.h"
+#include "lamp_fixture.h"
 #include "talvex/LampSupply.h"
-#include "talvex/TalvexGlobals.h"
-#include "testsupport/dialog_fixture.h"
 
 using namespace talvex;
 
 namespace {
 
-const char* const kLimits = "VOL    RANGE(V):0 600\r\nFREQ   RANGE(kHz):20 40\r\nCURR   RANGE(mA):0 600\r\n";
-
-struct StartTest : testsupport::DialogTest {
+struct StartTest : talvex_test::LampFilesTest {
     talvex_test::TestClock clock;
     CLampSupply supply{talvex_test::FastForm()};
-    std::unique_ptr<platform::Profile> profile;
     std::unique_ptr<CMainFrame> frame;
-    std::string savedAppPath;
     std::atomic<float> power{50.0f};  // what the meter reads
     std::atomic<int> meterReadings{0};
 
     void SetUp() override {
-        DialogTest::SetUp();
-        g_bEnglish = 1;
-        g_bBallastLampOn = 0;
-        savedAppPath = g_strAppPath;
-        g_strAppPath = m_dir;
-        Write("limit.set", kLimits);
-        Write("btsta.dat", "Power(W)  Current(A)   Us(V)\r\nLimit:0.1\r\nTYPE Number:1\r\nT8\r\nNum:1\r\n36 0.43 103\r\n");
-        profile = std::make_unique<platform::Profile>(m_dir + "Talvex.ini");
+        LampFilesTest::SetUp();
         frame = std::make_unique<CMainFrame>(*profile);
         View().SetLampSupply(&supply);
         TestOptions& o = View().Options();
@@ -76,20 +62,9 @@ struct StartTest : testsupport::DialogTest {
     void TearDown() override {
         frame.reset();
         g_bTestRun = 0;
-        g_bBallastLampOn = 0;
-        g_strAppPath = savedAppPath;
-        DialogTest::TearDown();
+        LampFilesTest::TearDown();
     }
     CLMView& View() { return *frame->View(); }
-    // From now on the lamp-on check's question is answered "go on"; the
-    // other messages as before.
-    void GoOnChecking() {
-        platform::SetMessageSink([this](const platform::Message& m) {
-            std::lock_guard<std::mutex> l(m_msgMutex);
-            m_messages.push_back(m.text);
-            return m.buttons == platform::MsgButtons::YesNo ? int(platform::kIdYes) : m_answer;
-        });
-    }
     void Write(const std::string& name, const std::string& text) { std::ofstream(m_dir + name) << text; }
     void UseBallast(sim::BallastSim& ballast) {
         View().Options().m_strPowerType = "BT2401";
@@ -105,7 +80,7 @@ struct StartTest : testsupport::DialogTest {
     // Starts, lets the check see the unlit lamp for a while, then stops.
     void StartAndStopWhileChecking() {
         power = 0.0f;
-        GoOnChecking();
+        platform::SetMessageSink(talvex_test::GoOnSink(m_msgMutex, m_messages, m_answer));
         ASSERT_TRUE(View().OnStartTest());
         QElapsedTimer t;
         t.start();
@@ -144,7 +119,7 @@ TEST_F(StartTest, BallastStepsThatRefuseLeaveNoRun) {
         {"lamp current above the limits", "VOL    RANGE(V):0 600\r\nFREQ   RANGE(kHz):20 40\r\nCURR   RANGE(mA):0 300\r\n",
          sim::BallastSim::Reply::Done, "The Current setting too high!", {}},
         // Three exchanges refused, then the stop command.
-        {"warm-up refused", kLimits, sim::BallastSim::Reply::Failed,
+        {"warm-up refused", talvex_test::kLimitSet, sim::BallastSim::Reply::Failed,
          "Communication fail,Please check the type of the lamp !", {"T", frame, "T", frame, "T", frame, "S"}},
     };
     for (const Case& c : cases) {
