@@ -24,6 +24,8 @@
 #include <cstdio>
 #include <string>
 #include <array>
+#include <chrono>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -425,9 +427,9 @@ bool CLMView::SwitchLampOn() {
         if (AdjustSupply(m_options, this).result != 0) return false;
         m_lampSource = LampSource::Supply;
     }
-    if (g_bBallastMeter && !g_bBallastLampOn) {
-        if (!LightBallast(*m_pSupply, m_pProfile, this)) return false;
-        m_lampSource = LampSource::Ballast;
+    if (g_bBallastMeter) {
+        if (!g_bBallastLampOn && !LightBallast(*m_pSupply, m_pProfile, this)) return false;
+        m_lampSource = LampSource::Ballast;  // lit now or from the ballast dialog
     }
     return true;
 }
@@ -500,25 +502,34 @@ void CLMView::OnLampChecked(int lit) {
     if (!started) {
         g_bTestRun = 0;
         g_bFirstSample = 0;
-        // A lamp that this start switched on goes off again with the start.
-        if (m_lampSource != LampSource::Operator) {
-            const LampSource source = m_lampSource;
-            const TestOptions options = m_options;
-            CLampSupply* supply = m_pSupply;
-            m_pStarter->Run(
-                [source, options, supply] {
-                    SwitchLampOff(source, options, *supply);
-                    return 0;
-                },
-                [this](int) { emit RunStateChanged(); });
-        }
+        LampOff();
     }
-    m_lampSource = LampSource::Operator;
     emit RunStateChanged();
+}
+
+// A lamp that the program switched on for this test goes off again when the
+// test ends early (refused start, stop, failure, closing); the instrument is
+// left alone until the measurement thread has let it go.
+void CLMView::LampOff() {
+    const LampSource source = std::exchange(m_lampSource, LampSource::Operator);
+    if (source == LampSource::Operator) return;
+    if (source == LampSource::Ballast) g_bBallastLampOn = 0;
+    const TestOptions options = m_options;
+    CLampSupply* supply = m_pSupply;
+    const CPhotometer* ph = m_pPhotometer.get();
+    m_pStarter->Run(
+        [source, options, supply, ph] {
+            while (ph->ThreadRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            SwitchLampOff(source, options, *supply);
+            return 0;
+        },
+        [this](int) { emit RunStateChanged(); });
 }
 
 void CLMView::OnStopTest() {
     g_bTestRun = 0;
+    // A stop during the lamp-on check is handled where the check ends.
+    if (!m_pStarter->Busy()) LampOff();
     emit RunStateChanged();
 }
 
@@ -539,10 +550,14 @@ void CLMView::EndRun() {
     // Points that were read before the end are kept; the end's own message
     // (complete or failed) is no longer news.
     bool due = false;
-    for (const TestProgress& p : m_queue.Take(size_t(MAX_POINTS)))
+    for (const TestProgress& p : m_queue.Take(size_t(MAX_POINTS))) {
         if (p.progress == 1 && p.detail == 0) due |= OnTestProgress(p, false);
+        else if (p.progress == 1) m_lampSource = LampSource::Operator;  // the run had come to its end
+    }
     if (due) Redraw();
     m_pDrainTimer->stop();
+    LampOff();
+    WaitForStartWorker();
     emit RunStateChanged();
 }
 
@@ -639,6 +654,8 @@ void CLMView::Redraw() {
 bool CLMView::OnTestProgress(const TestProgress& p, bool redraw) {
     if (p.progress == 0 || p.detail != 0) {
         g_bTestRun = 0;
+        if (p.progress == 0) LampOff();
+        else m_lampSource = LampSource::Operator;  // a run that came to its end keeps its lamp
         emit RunStateChanged();
         if (p.progress == 0) {
             platform::ShowMessage2(g_bEnglish, FailureMessage(0, p.detail, m_pPhotometer->m_strLmType),

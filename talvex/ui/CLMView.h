@@ -86,7 +86,9 @@ public:
     bool OnStartTest();
     // The lamp-on check is under way.
     bool CheckingLamp() const;
-    // Stop test: the run ends at the thread's next check.
+    // Stop test: the run ends at the thread's next check. A lamp that the
+    // program switched on for the test (ZJ supply, ballast) goes off; so it
+    // does when an instrument fails or the run is ended (EndRun).
     void OnStopTest();
     // Ends a run for good (closing, a new or another document): clears the
     // run, waits for the thread and drops the points still on their way.
@@ -190,6 +192,7 @@ private:
     void OptionsToDocument();
     bool SwitchLampOn();
     void OnLampChecked(int lit);
+    void LampOff();
     void WaitForStartWorker();
     void MoveCursor(int delta);
     TestOptions m_options;
@@ -202,8 +205,8 @@ private:
     QString m_strPicturePath;  // the last picture export
     QTimer* m_pDrainTimer = nullptr;
     CLampSupply* m_pSupply;
-    LampSource m_lampSource = LampSource::Operator;  // who lit the lamp for this start
-    // The lamp-on check and a switch-off after a start that went no further;
+    LampSource m_lampSource = LampSource::Operator;  // who lit the lamp for the test under way
+    // The lamp-on check and the switch-off of a lamp after a test ended early;
     // destroyed before the photometer object the check reads.
     std::unique_ptr<orva::CommandRunner> m_pStarter;
 };

@@ -32,6 +32,7 @@ struct StartTest : talvex_test::LampFilesTest {
     std::unique_ptr<CMainFrame> frame;
     std::atomic<float> power{50.0f};  // what the meter reads
     std::atomic<int> meterReadings{0};
+    std::atomic<int> meterFailAt{-1};  // the reading that fails, -1 none
 
     void SetUp() override {
         LampFilesTest::SetUp();
@@ -51,7 +52,7 @@ struct StartTest : talvex_test::LampFilesTest {
             return 1;
         };
         r.meter = [this](float* p, float* v, float* c) {
-            ++meterReadings;
+            if (meterReadings++ == meterFailAt) return 0;
             *p = power;
             *v = 220.0f;
             *c = 0.2f;
@@ -218,4 +219,46 @@ TEST_F(StartTest, TestOptionsCommandHandsItsValuesOver) {
     QApplication::processEvents();
     EXPECT_FALSE(opened);
     frame->Doc().m_nCount = 0;
+}
+
+// A run on a lamp that the program lit ends early: by Stop, by a failed
+// meter, by closing the window. Each takes the lamp off; a run that came to
+// its end leaves it on.
+TEST_F(StartTest, ARunEndedEarlySwitchesTheLampOff) {
+    sim::BallastSim ballast;
+    UseBallast(ballast);
+    View().Options().m_nTotal = 600;
+    enum class End { Stop, MeterFails, Close };
+    for (End end : {End::Stop, End::MeterFails, End::Close}) {
+        ballast.ClearSent();
+        meterReadings = 0;
+        meterFailAt = end == End::MeterFails ? 20 : -1;
+        ASSERT_TRUE(View().OnStartTest());
+        QElapsedTimer t;
+        t.start();
+        while (frame->Doc().m_nCount < 10 && t.elapsed() < 10000) QApplication::processEvents(QEventLoop::AllEvents, 5);
+        ASSERT_GE(frame->Doc().m_nCount, 10);
+        if (end == End::Stop) frame->Command(32774)->trigger();
+        if (end == End::Close) {
+            m_answer = platform::kIdNo;  // no save
+            frame->close();
+        }
+        Settle();
+        EXPECT_FALSE(View().Running());
+        EXPECT_EQ(ballast.Sent().back(), "S") << int(end);
+        EXPECT_EQ(ballast.Count("S"), 1) << int(end);
+        m_answer = platform::kIdNo;
+        ASSERT_TRUE(frame->NewDocument());
+        EXPECT_EQ(ballast.Count("S"), 1) << int(end);  // once is enough
+    }
+    // A run to its end: the lamp stays on.
+    View().Options().m_nTotal = 1;
+    meterFailAt = -1;
+    ballast.ClearSent();
+    ASSERT_TRUE(View().OnStartTest());
+    Settle();
+    EXPECT_EQ(frame->Doc().m_nCount, 61);
+    m_answer = platform::kIdNo;
+    ASSERT_TRUE(frame->NewDocument());
+    EXPECT_EQ(ballast.Count("S"), 0);
 }
