@@ -19,6 +19,7 @@
 #include <QStyle>
 #include <QToolBar>
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 #include "CAboutDlg.h"
@@ -170,16 +171,17 @@ void CMainFrame::BuildCommands() {
     Connect(57607, &CMainFrame::OnFilePrint);
     Connect(57609, &CMainFrame::OnFilePrintPreview);
     Connect(32792, &CMainFrame::OnExportPicture);
-    const std::pair<int, void (CLMView::*)()> viewCommands[] = {
-        {kCmdTestOptions, &CLMView::OnTestOptions},     {kCmdCursor, &CLMView::OnCursorMode},
-        {kCmdCursorLeft, &CLMView::OnCursorLeft},       {kCmdCursorRight, &CLMView::OnCursorRight},
+    // The view's commands; the frame's command states follow each of them.
+    const std::pair<int, std::function<void(CLMView&)>> viewCommands[] = {
+        {kCmdTestOptions, &CLMView::OnTestOptions},       {kCmdCursor, &CLMView::OnCursorMode},
+        {kCmdCursorLeft, &CLMView::OnCursorLeft},         {kCmdCursorRight, &CLMView::OnCursorRight},
         {kCmdCursorFastLeft, &CLMView::OnCursorFastLeft}, {kCmdCursorFastRight, &CLMView::OnCursorFastRight},
-        {kCmdZoomIn, &CLMView::OnZoomIn},               {kCmdZoomOut, &CLMView::OnZoomOut},
+        {kCmdZoomIn, &CLMView::OnZoomIn},                 {kCmdZoomOut, &CLMView::OnZoomOut},
         {kCmdShowUI, &CLMView::OnShowUI},
     };
-    for (const auto& [id, handler] : viewCommands) {
-        connect(Command(id), &QAction::triggered, this, [this, handler = handler] {
-            (m_pView->*handler)();
+    for (const auto& command : viewCommands) {
+        connect(Command(command.first), &QAction::triggered, this, [this, handler = command.second] {
+            handler(*m_pView);
             UpdateTestCommands();
         });
     }
