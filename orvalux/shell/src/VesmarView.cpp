@@ -233,7 +233,9 @@ void CVesmarView::RebuildColumns() {
     m_model.List().SetNewRowsChecked(g_bCheckNewRows != 0);
     m_model.SetFailColours(uint32_t(g_crFailText), uint32_t(g_crFailBk));
     m_model.SetupListColumns(&doc.m_List);
-    for (int c = 0; c < m_model.columnCount(); ++c) horizontalHeader()->resizeSection(c, m_model.ColumnWidth(c));
+    // A column is never narrower than its title in the interface language.
+    for (int c = 0; c < m_model.columnCount(); ++c)
+        horizontalHeader()->resizeSection(c, std::max(m_model.ColumnWidth(c), horizontalHeader()->sectionSizeHint(c)));
     m_bListUpdating = false;
     if (doc.HasCurRecord()) SelectRow(doc.GetCurIndex());
 }
