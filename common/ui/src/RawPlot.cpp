@@ -73,7 +73,17 @@ void DrawRawPlot(QPainter& p, const QRect& rc, const float* data, int count, int
     const QFontMetrics fm(fontA, p.device());
     const int L = fm.height() + fm.leading();
     const int C = fm.averageCharWidth();
-    const int X0 = rc.left() + 8 * C, X1 = rc.left() + rc.width() - 4 * C;
+    // The count axis stands far enough right for the row titles under the
+    // pixel axis to end before the first tick's labels.
+    int titles = fm.horizontalAdvance(english ? QStringLiteral("Pixel") : QStringLiteral("像素"));
+    int firstLabels = count > 0 ? fm.horizontalAdvance(QString::number(count - 1)) : 0;
+    if (axis.pixelToWL) {
+        titles = std::max(titles, fm.horizontalAdvance(english ? QStringLiteral("Wavelength") : QStringLiteral("波长")));
+        for (int i : {0, std::max(0, count - 1)})
+            firstLabels = std::max(firstLabels, fm.horizontalAdvance(Fmt("%.1f", axis.pixelToWL(i))));
+    }
+    const int X0 = rc.left() + std::max(8 * C, titles + firstLabels / 2 + C + 2);
+    const int X1 = rc.left() + rc.width() - 4 * C;
     const int Y0 = rc.top() + L, Y1 = rc.top() + rc.height() - 3 * L;
 
     p.drawLine(X0, Y0, X0, Y1);
@@ -131,7 +141,7 @@ void DrawRawPlot(QPainter& p, const QRect& rc, const float* data, int count, int
             // The row titles end before the first tick's label starts.
             const int firstX = xOf((first + step - 1) / step * step);
             auto titleEnd = [&](const QString& firstLabel) {
-                return firstX - QFontMetrics(fontA, p.device()).horizontalAdvance(firstLabel) / 2 - C / 3;
+                return firstX - QFontMetrics(fontA, p.device()).horizontalAdvance(firstLabel) / 2 - C / 2;
             };
             const int firstTick = (first + step - 1) / step * step;
             TextWithin(p, X0 - 5 * C, Y1 + L / 3, english ? QStringLiteral("Pixel") : QStringLiteral("像素"),
@@ -193,7 +203,7 @@ void DrawRawPlot(QPainter& p, const QRect& rc, const float* data, int count, int
                 platform::FormatC(english ? "  Max :%.2f(%d)" : "  最大值 :%.2f(%d)", maxDev, maxAt);
             p.setFont(fontB);
             p.setPen(QColor(255, 0, 255));
-            TextWithin(p, X0, rc.top(), QString::fromStdString(stats), rc.left(), rc.left() + rc.width(), false);
+            TextWithin(p, X0, rc.top(), QString::fromStdString(stats), X0, rc.left() + rc.width(), false);
         }
     }
 

@@ -149,7 +149,7 @@ TEST_F(ChartTest, PixelAxisOf2048Values) {
 
 // In either language, on a wide and a narrow plot, the row titles under the
 // pixel axis stay on the chart and clear of the first tick's labels, and the
-// statistics header stays on the chart.
+// statistics header stays on the chart, right of the count labels.
 TEST_F(ChartTest, AxisTitlesAndHeaderStayClearOfOtherTexts) {
     std::vector<float> data(2048);
     for (size_t i = 0; i < data.size(); i++) data[i] = 500.0f + float(i % 7);
@@ -170,9 +170,11 @@ TEST_F(ChartTest, AxisTitlesAndHeaderStayClearOfOtherTexts) {
             EXPECT_GE(wl->TextBox().left(), 0) << what;
             EXPECT_LT(pixel->TextBox().right(), firstPixel->TextBox().left()) << what;
             EXPECT_LT(wl->TextBox().right(), firstWl->TextBox().left()) << what;
+            // Titles keep the labels' size; the plot makes room for them.
+            EXPECT_EQ(wl->font.pixelSize(), firstWl->font.pixelSize()) << what;
             for (const PaintOp& t : plot.dev.Texts()) {
                 if (!t.text.contains(':')) continue;
-                EXPECT_GE(t.TextBox().left(), 0) << what;
+                EXPECT_GE(t.TextBox().left(), plot.X0) << what;
                 EXPECT_LE(t.TextBox().right(), size.width()) << what << " " << t.text.toStdString();
             }
         }
