@@ -283,7 +283,8 @@ TEST_F(ListViewTest, MainWindowWithAFiftyResultRunInBothLanguages) {
         // Every column shows its whole title.
         QHeaderView* header = View()->horizontalHeader();
         for (int c = 0; c < View()->Model().columnCount(); ++c)
-            EXPECT_GE(header->sectionSize(c), header->sectionSizeHint(c)) << Titles().value(c).toStdString();
+            EXPECT_GT(header->sectionSize(c), header->fontMetrics().horizontalAdvance(Titles().value(c)) + 8)
+                << Titles().value(c).toStdString();
         Shot(Frame(), "main_window_50" + Lang());
     }
 }
