@@ -144,16 +144,17 @@ TEST_F(ReportTest, OnePageReportHoldsItsLinesInBothLanguages) {
                 int n;
                 const char* greek;
             } letters[] = {{"Peak WL:", "p=", 1, "λ"}, {"Peak WL:", "p=", 2, "Δλ"}, {"Prcp WL:", "d=", 1, "λ"}};
+            const std::vector<testsupport::PaintOp> texts = dev.Texts();
             for (const auto& l : letters) {
                 const testsupport::PaintOp* line = nullptr;
-                for (const testsupport::PaintOp& t : dev.Texts())
+                for (const testsupport::PaintOp& t : texts)
                     if (t.text.contains(l.line)) line = &t;
                 ASSERT_TRUE(line) << l.line;
                 int at = line->text.indexOf(l.mark);
                 for (int k = 1; k < l.n; ++k) at = line->text.indexOf(l.mark, at + 1);
                 const double end = line->pos.x() + QFontMetricsF(line->font, &dev).horizontalAdvance(line->text.left(at));
                 bool found = false;
-                for (const testsupport::PaintOp& t : dev.Texts())
+                for (const testsupport::PaintOp& t : texts)
                     if (t.text == QString::fromUtf8(l.greek) && std::abs(t.pos.y() - line->pos.y()) < 1) {
                         const QRectF box = t.TextBox();
                         if (std::abs(box.right() - end) <= 2) found = true;
