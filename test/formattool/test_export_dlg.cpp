@@ -111,9 +111,11 @@ TEST_F(ExportDlgTest, ScreenshotsInBothLanguages) {
         CExportDlg dlg;
         Child<QLineEdit>(dlg, "1001")->setText("/data/orva/");
         dlg.show();
+        ExpectNothingCut(dlg, english ? "FormatTool_ExportDlg_en.png" : "FormatTool_ExportDlg_zh.png");
         Shot(dlg, english ? "FormatTool_ExportDlg_en.png" : "FormatTool_ExportDlg_zh.png");
         CLanguageDlg lang;
         lang.show();
+        ExpectNothingCut(lang, english ? "FormatTool_LanguageDlg_en.png" : "FormatTool_LanguageDlg_zh.png");
         Shot(lang, english ? "FormatTool_LanguageDlg_en.png" : "FormatTool_LanguageDlg_zh.png");
     }
 }

@@ -112,7 +112,11 @@ void PlotWidget::paintEvent(QPaintEvent*) {
     const QFontMetrics fm = p.fontMetrics();
     const int left = fm.horizontalAdvance(QStringLiteral("-0.00000")) + 8;
     const int bottom = fm.height() * (m_xTitle.isEmpty() ? 1 : 2) + 8;
-    QRectF area(left, 10, std::max(10, width() - left - 14), std::max(10, height() - bottom - 10));
+    // The title of the Y axis has a row of its own above the top tick's
+    // label, and the last X label, centred on its tick, keeps to the widget.
+    const int top = m_yTitle.isEmpty() ? 10 : fm.height() * 3 / 2 + 4;
+    const int right = std::max(14, fm.horizontalAdvance(QString::number(m_xMax, 'g', 6)) / 2 + 4);
+    QRectF area(left, top, std::max(10, width() - left - right), std::max(10, height() - bottom - top));
 
     auto mapX = [&](double x) { return area.left() + (x - m_xMin) / (m_xMax - m_xMin) * area.width(); };
     auto mapY = [&](double y) { return area.bottom() - (y - m_yMin) / (m_yMax - m_yMin) * area.height(); };

@@ -35,6 +35,27 @@ int TickStep(int span) {
 
 QString Fmt(const char* fmt, double v) { return QString::fromStdString(platform::FormatC(fmt, v)); }
 
+// Writes text inside [lo, hi] on its row: centred on x (or from x, when not
+// centred) where it fits, moved in where it would cross an end, and in a
+// smaller size of the painter's font where the room is narrower than the text.
+void TextWithin(QPainter& p, int x, int y, const QString& text, int lo, int hi, bool centred) {
+    const QFont font = p.font();
+    QFont f = font;
+    auto width = [&] { return int(std::ceil(QFontMetricsF(f, p.device()).horizontalAdvance(text))); };
+    int w = width();
+    const int room = hi - lo;
+    if (room <= 0) return;
+    while (w > room && f.pixelSize() > 6) {
+        f.setPixelSize(f.pixelSize() - 1);
+        w = width();
+    }
+    int left = centred ? x - w / 2 : x;
+    left = std::max(lo, std::min(left, hi - w));
+    p.setFont(f);
+    TextAt(p, left, y, text, TextAlign::Left);
+    p.setFont(font);
+}
+
 }  // namespace
 
 void DrawRawPlot(QPainter& p, const QRect& rc, const float* data, int count, int grid, RawChartView* view, float level,
@@ -52,7 +73,17 @@ void DrawRawPlot(QPainter& p, const QRect& rc, const float* data, int count, int
     const QFontMetrics fm(fontA, p.device());
     const int L = fm.height() + fm.leading();
     const int C = fm.averageCharWidth();
-    const int X0 = rc.left() + 8 * C, X1 = rc.left() + rc.width() - 4 * C;
+    // The count axis stands far enough right for the row titles under the
+    // pixel axis to end before the first tick's labels.
+    int titles = fm.horizontalAdvance(english ? QStringLiteral("Pixel") : QStringLiteral("像素"));
+    int firstLabels = count > 0 ? fm.horizontalAdvance(QString::number(count - 1)) : 0;
+    if (axis.pixelToWL) {
+        titles = std::max(titles, fm.horizontalAdvance(english ? QStringLiteral("Wavelength") : QStringLiteral("波长")));
+        for (int i : {0, std::max(0, count - 1)})
+            firstLabels = std::max(firstLabels, fm.horizontalAdvance(Fmt("%.1f", axis.pixelToWL(i))));
+    }
+    const int X0 = rc.left() + std::max(8 * C, titles + firstLabels / 2 + C + 2);
+    const int X1 = rc.left() + rc.width() - 4 * C;
     const int Y0 = rc.top() + L, Y1 = rc.top() + rc.height() - 3 * L;
 
     p.drawLine(X0, Y0, X0, Y1);
@@ -107,11 +138,18 @@ void DrawRawPlot(QPainter& p, const QRect& rc, const float* data, int count, int
                 TextAt(p, x, Y1 + L / 3, QString::number(i), TextAlign::Center);
                 if (axis.pixelToWL) TextAt(p, x, Y1 + L / 3 + L, Fmt("%.1f", axis.pixelToWL(i)), TextAlign::Center);
             }
-            TextAt(p, X0 - 5 * C, Y1 + L / 3, english ? QStringLiteral("Pixel") : QStringLiteral("像素"),
-                   TextAlign::Center);
+            // The row titles end before the first tick's label starts.
+            const int firstX = xOf((first + step - 1) / step * step);
+            auto titleEnd = [&](const QString& firstLabel) {
+                return firstX - QFontMetrics(fontA, p.device()).horizontalAdvance(firstLabel) / 2 - C / 2;
+            };
+            const int firstTick = (first + step - 1) / step * step;
+            TextWithin(p, X0 - 5 * C, Y1 + L / 3, english ? QStringLiteral("Pixel") : QStringLiteral("像素"),
+                       rc.left(), titleEnd(QString::number(firstTick)), true);
             if (axis.pixelToWL)
-                TextAt(p, X0 - 5 * C, Y1 + L / 3 + L, english ? QStringLiteral("Wavelength") : QStringLiteral("波长"),
-                       TextAlign::Center);
+                TextWithin(p, X0 - 5 * C, Y1 + L / 3 + L,
+                           english ? QStringLiteral("Wavelength") : QStringLiteral("波长"), rc.left(),
+                           titleEnd(Fmt("%.1f", axis.pixelToWL(firstTick))), true);
 
             // Count axis: eleven levels, every other one labelled.
             for (int k = 0; k <= 10; k++) {
@@ -165,7 +203,7 @@ void DrawRawPlot(QPainter& p, const QRect& rc, const float* data, int count, int
                 platform::FormatC(english ? "  Max :%.2f(%d)" : "  最大值 :%.2f(%d)", maxDev, maxAt);
             p.setFont(fontB);
             p.setPen(QColor(255, 0, 255));
-            TextAt(p, X0, rc.top(), QString::fromStdString(stats), TextAlign::Left);
+            TextWithin(p, X0, rc.top(), QString::fromStdString(stats), X0, rc.left() + rc.width(), false);
         }
     }
 

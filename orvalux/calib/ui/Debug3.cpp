@@ -82,6 +82,15 @@ void CDebug3::Build() {
     connect(Find<QPushButton>(this, "1061"), &QPushButton::clicked, this, [this] { OnCooler(0); });
     connect(Find<QPushButton>(this, "1213"), &QPushButton::clicked, this, &CDebug3::OnApplyInfo);
     // Writing or reading the coefficients in the head is no command of the head: 1058 and 1059 do nothing.
+
+    // Fields wide enough for what they show: a coefficient in full ("%.15g")
+    // and the calibration file's version texts.
+    auto widen = [this](const char* id, const QString& sample) {
+        QLineEdit* e = Find<QLineEdit>(this, id);
+        e->setMinimumWidth(std::max(e->minimumWidth(), e->fontMetrics().horizontalAdvance(sample) + 12));
+    };
+    for (const char* id : {"1054", "1055", "1056", "1057"}) widen(id, QStringLiteral("-0.000123456789012345"));
+    for (const char* id : {"1062", "1063", "1064", "1065"}) widen(id, QStringLiteral("ORVA2000_vis USB DRIVER V3.00"));
 }
 
 void CDebug3::ShowMembers() {

@@ -91,6 +91,9 @@ CLineCheckDlg::CLineCheckDlg(CSpecEngine& engine, const char* zhCaption, const c
 
     m_pChart = Find<CChartStatic>(this, "1089");
     m_pChart->setFixedSize(560, 420);
+    // The chart stands at the top beside the test group, not adrift in the
+    // middle of the column.
+    grid->setAlignment(m_pChart, Qt::AlignTop);
     m_pList = Find<QTableWidget>(this, "1106");
     m_pList->setMinimumHeight(180);
     m_pPeak = Find<CColorLabel>(this, "1071");

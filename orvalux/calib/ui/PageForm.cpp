@@ -54,6 +54,9 @@ QWidget* Make(const CtlSpec& s, QWidget* parent) {
             spin->setValue(0);
             spin->setFixedWidth(22);
             spin->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+            // Only the arrows show: the sliver of a number field beside them
+            // would show a cut digit.
+            if (auto* field = spin->findChild<QLineEdit*>()) field->setVisible(false);
             w = spin;
             break;
         }

@@ -73,7 +73,7 @@ const char* const kTypeLabels[5][2] = {
 
 }  // namespace
 
-CSpectrumCalDlg::CSpectrumCalDlg(CSpecEngine& engine, QWidget* parent) : CCalRunDialog(engine, parent) {
+CSpectrumCalDlg::CSpectrumCalDlg(CSpecEngine& engine, QWidget* parent) : CSpectralRunDialog(engine, parent) {
     setObjectName(QStringLiteral("CSpectrumCalDlg"));
     m_s.Load(OpenAppProfile());
     Build();
@@ -93,15 +93,8 @@ CSpectrumCalDlg::CSpectrumCalDlg(CSpecEngine& engine, QWidget* parent) : CCalRun
     MakeLink("1132", [this] { RunSystemSetup(); });
     OnUseSupply();
 
-    m_fSavedWL1 = g_fWL1;
-    m_fSavedWL2 = g_fWL2;
-    m_iSavedBin = m_engine.m_iBin;
-    m_iSavedMode = m_engine.m_iMode;
-
-    m_Data[0].m_bSpecValid = 0;
-    DrawRecord(m_Data[0]);
-    StylePeakLabel();
-    FillSpectrumList(m_Data[0]);
+    KeepScale();
+    ShowEmptyRecord();
 
     m_s.m_iPhType = m_engine.m_iTestType;
     m_bUseListCal = m_engine.m_bUseListCal;
@@ -275,26 +268,11 @@ void CSpectrumCalDlg::OnStartCal() {
                               : FormatC(step.mode == 0 ? "快速模式 %d：自动积分..." : "精确模式 %d：自动积分...",
                                         step.bin + 1);
         };
-        // Each step's record is measured anew.
-        for (size_t i = 0; i < run.steps.size() && i < m_Data.size(); ++i) m_Data[i].m_bSpecValid = 0;
         m_pProgress->setRange(0, 4 * int(run.steps.size()));
         m_pProgress->setValue(0);
         m_pProgress->show();
     }
-    StartRun([this, run](const std::atomic<bool>& stop) {
-        return int(calib::RunCalibration(m_engine, run, stop, *this));
-    });
-}
-
-void CSpectrumCalDlg::TakeMeasurement(int step, const CSpecData& record, const calib::PeakLevel& peak) {
-    if (step >= 0 && step < kRecords) m_Data[size_t(step)] = record;
-    CCalRunDialog::TakeMeasurement(step, record, peak);
-}
-
-void CSpectrumCalDlg::TakeTime(int step, float time) {
-    m_s.m_fIntTime = time;
-    CCalRunDialog::TakeTime(step, time);
-    SaveSettings();
+    StartCalibration(run);
 }
 
 void CSpectrumCalDlg::TakeProgress(int position) { m_pProgress->setValue(position); }
@@ -302,10 +280,7 @@ void CSpectrumCalDlg::TakeProgress(int position) { m_pProgress->setValue(positio
 void CSpectrumCalDlg::RunEnded(int outcome) {
     m_pProgress->setValue(0);
     m_pProgress->hide();
-    const auto end = calib::CalRunEnd(outcome);
-    if (end != calib::CalRunEnd::NotStarted) m_bCanSave = true;
-    ApplyEnables();
-    if (end == calib::CalRunEnd::Done) calib::ShowRunComplete();
+    CSpectralRunDialog::RunEnded(outcome);
 }
 
 void CSpectrumCalDlg::OnSaveCal() {
@@ -342,19 +317,9 @@ void CSpectrumCalDlg::OnLampOn() {
     supply.exec();
 }
 
-void CSpectrumCalDlg::OnZero() {
-    if (Running() || !ReadControls()) return;
-    StartZero(m_s.m_fIntTime);
-}
-
 void CSpectrumCalDlg::OnExit() {
     ReadControls();
     g_bMultiModeCal = m_s.m_bMultiMode;
     SaveSettings();
-    if (!m_s.m_bMultiMode) {
-        g_fWL1 = m_fSavedWL1;
-        g_fWL2 = m_fSavedWL2;
-        m_engine.m_iBin = m_iSavedBin;
-        m_engine.m_iMode = m_iSavedMode;
-    }
+    if (!m_s.m_bMultiMode) RestoreScale();
 }

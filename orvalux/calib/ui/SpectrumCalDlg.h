@@ -10,27 +10,25 @@
 #include <string>
 #include <vector>
 
-#include "CalRunDialog.h"
+#include "SpectralRunDialog.h"
 #include "calib/SpectralCal.h"
 
 class QProgressBar;
 
-class CSpectrumCalDlg : public CCalRunDialog {
+class CSpectrumCalDlg : public CSpectralRunDialog {
     Q_OBJECT
 public:
-    static constexpr int kRecords = 20;
-
     explicit CSpectrumCalDlg(CSpecEngine& engine, QWidget* parent = nullptr);
 
     const calib::SpectrumCalSettings& Settings() const { return m_s; }
-    const CSpecData& Record(int step) const { return m_Data[size_t(step)]; }
     const std::vector<std::string>& LampNames() const { return m_arLampName; }
 
 private:
     void Build();
-    bool ReadControls();
+    bool ReadControls() override;
     void ShowMembers();
-    void SaveSettings();
+    void SaveSettings() override;
+    float& IntTime() override { return m_s.m_fIntTime; }
     void ApplyEnables();
 
     void OnPhTypeChange();
@@ -39,15 +37,12 @@ private:
     void OnStartCal();
     void OnSaveCal();
     void OnLampOn();
-    void OnZero();
     void OnUseSupply();
     void OnMultiMode();
 
     void EnableControls(bool running) override;
     void RunEnded(int outcome) override;
     void OnExit() override;
-    void TakeMeasurement(int step, const CSpecData& record, const calib::PeakLevel& peak) override;
-    void TakeTime(int step, float time) override;
     void TakeProgress(int position) override;
 
     calib::SpectrumCalSettings m_s;
@@ -58,11 +53,7 @@ private:
     int m_iCalSlot = 0;
     int m_bUseListCal = 0;
     bool m_bSupplyLocked = false;  // from a start until the next save
-    bool m_bCanSave = false;
     bool m_bShowing = false;
-    std::vector<CSpecData> m_Data = std::vector<CSpecData>(kRecords);
     std::vector<std::string> m_arLampName;
-    float m_fSavedWL1 = 0, m_fSavedWL2 = 0;
-    int m_iSavedBin = 0, m_iSavedMode = 0;
     QProgressBar* m_pProgress = nullptr;
 };

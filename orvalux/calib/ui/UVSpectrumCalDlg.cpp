@@ -32,27 +32,21 @@ const char* const kIdleOnly[] = {"1001", "1184", "1193", "1068", "3", "2", "1132
 
 }  // namespace
 
-CUVSpectrumCalDlg::CUVSpectrumCalDlg(CSpecEngine& engine, QWidget* parent) : CCalRunDialog(engine, parent) {
+CUVSpectrumCalDlg::CUVSpectrumCalDlg(CSpecEngine& engine, QWidget* parent) : CSpectralRunDialog(engine, parent) {
     setObjectName(QStringLiteral("CUVSpectrumCalDlg"));
     m_s.Load(OpenAppProfile());
     Build();
     MakeLink("1132", [this] { RunSystemSetup(); });
     setWindowTitle(Text("紫外光谱定标", "UV Spectrum Calibration"));
 
-    m_fSavedWL1 = g_fWL1;
-    m_fSavedWL2 = g_fWL2;
-    m_iSavedBin = m_engine.m_iBin;
-    m_iSavedMode = m_engine.m_iMode;
+    KeepScale();
     m_Data[0].m_fSpect1 = g_fWL1;
     m_Data[0].m_fSpect2 = g_fWL2;
     g_fWL1 = 200.0f;
     g_fWL2 = 400.0f;
     m_engine.m_iMode = 0;
 
-    m_Data[0].m_bSpecValid = 0;
-    DrawRecord(m_Data[0]);
-    StylePeakLabel();
-    FillSpectrumList(m_Data[0]);
+    ShowEmptyRecord();
     ShowMembers();
     EnableControls(false);
 }
@@ -105,29 +99,8 @@ void CUVSpectrumCalDlg::OnStartCal() {
             return g_bEnglish ? FormatC("Mode %d:Auto Time...", step.mode + 1)
                               : FormatC("紫外定标快速模式 %d：自动积分...", step.bin + 1);
         };
-        for (size_t i = 0; i < run.steps.size() && i < m_Data.size(); ++i) m_Data[i].m_bSpecValid = 0;
     }
-    StartRun([this, run](const std::atomic<bool>& stop) {
-        return int(calib::RunCalibration(m_engine, run, stop, *this));
-    });
-}
-
-void CUVSpectrumCalDlg::TakeMeasurement(int step, const CSpecData& record, const calib::PeakLevel& peak) {
-    if (step >= 0 && step < kRecords) m_Data[size_t(step)] = record;
-    CCalRunDialog::TakeMeasurement(step, record, peak);
-}
-
-void CUVSpectrumCalDlg::TakeTime(int step, float time) {
-    m_s.m_fIntTime = time;
-    CCalRunDialog::TakeTime(step, time);
-    SaveSettings();
-}
-
-void CUVSpectrumCalDlg::RunEnded(int outcome) {
-    const auto end = calib::CalRunEnd(outcome);
-    if (end != calib::CalRunEnd::NotStarted) m_bCanSave = true;
-    EnableControls(false);
-    if (end == calib::CalRunEnd::Done) calib::ShowRunComplete();
+    StartCalibration(run);
 }
 
 void CUVSpectrumCalDlg::OnSaveCal() {
@@ -140,16 +113,8 @@ void CUVSpectrumCalDlg::OnSaveCal() {
     calib::ShowSaveReport(report);
 }
 
-void CUVSpectrumCalDlg::OnZero() {
-    if (Running() || !ReadControls()) return;
-    StartZero(m_s.m_fIntTime);
-}
-
 void CUVSpectrumCalDlg::OnExit() {
     ReadControls();
     SaveSettings();
-    g_fWL1 = m_fSavedWL1;
-    g_fWL2 = m_fSavedWL2;
-    m_engine.m_iBin = m_iSavedBin;
-    m_engine.m_iMode = m_iSavedMode;
+    RestoreScale();
 }

@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
@@ -11,6 +12,7 @@
 
 #include "AppGlobals.h"
 #include "CurveChartPage.h"
+#include "CurveDataPage.h"
 #include "DataSheet.h"
 #include "TestInfoDlg.h"
 #include "platform/message.h"
@@ -79,6 +81,26 @@ void CCurveTestDlg::FillCurveList(const std::function<std::string(int)>& label) 
     const QSignalBlocker block(list);
     list->clear();
     for (int i = 0; i < m_nCurves; ++i) list->addItem(QString::fromStdString(label(m_iCurves[i])));
+}
+
+QLineEdit* CCurveTestDlg::AddEdit(const char* id, const QString& text, int row, int col) {
+    auto* e = new QLineEdit(text, this);
+    e->setObjectName(id);
+    m_pSettings->addWidget(e, row, col);
+    return e;
+}
+
+void CCurveTestDlg::FillDataPage(const std::vector<std::string>& columns, int count,
+                                 const std::function<std::vector<std::string>(int)>& row) {
+    CCurveDataPage* page = m_pSheet->DataPage();
+    page->SetColumns(columns);
+    for (int k = 0; k < count; ++k) page->AddRow(row(k));
+}
+
+void CCurveTestDlg::ShowAddedPoint(const std::vector<std::string>& row, int position) {
+    Redraw();
+    m_pSheet->DataPage()->AddRow(row);
+    SetProgress(position);
 }
 
 void CCurveTestDlg::OnCurveSelected(int index) {

@@ -11,12 +11,14 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "curves/CurveData.h"
 #include "curves/CurveTests.h"
 
 class CDataSheet;
 class QGridLayout;
+class QLineEdit;
 class QProgressBar;
 class QPushButton;
 
@@ -62,6 +64,14 @@ protected:
 
     // The settings grid above the sheet, for the derived dialogs' edits.
     QGridLayout* Settings() const { return m_pSettings; }
+    // A line edit `id` showing `text` in the settings grid at (row, col).
+    QLineEdit* AddEdit(const char* id, const QString& text, int row, int col);
+    // The data page: its columns, then the rows 0 to count-1.
+    void FillDataPage(const std::vector<std::string>& columns, int count,
+                      const std::function<std::vector<std::string>(int)>& row);
+    // A point handed over by the worker is in the record: the chart redrawn,
+    // its row listed, the progress at `position`.
+    void ShowAddedPoint(const std::vector<std::string>& row, int position);
     void FillCurveList(const std::function<std::string(int)>& label);
     // Worker hand-over: the point count before the first point.
     void HandStart(int count);
@@ -96,4 +106,24 @@ private:
     std::thread m_worker;
     bool m_bRunning = false;
     bool m_bLaidOut = false;
+};
+
+// The record of a curve test dialog: a `Data`, which it shows, lists, opens,
+// saves and exports.
+template <class Data>
+class CCurveTestDlgOf : public CCurveTestDlg {
+public:
+    Data m_data;  // the record the dialog shows (the user-interface thread's)
+
+protected:
+    using CCurveTestDlg::CCurveTestDlg;
+    CCurveRecordBase& Record() override { return m_data; }
+    int LoadRecord(const std::string& path) override { return m_data.LoadFile(path); }
+    int SaveRecord(const std::string& path) override { return m_data.SaveFile(path); }
+    int ExportRecord(const std::string& path) override { return m_data.ExportText(path); }
+    void FillList() override {
+        FillDataPage(Data::ListColumns(), m_data.GetCount(), [this](int k) { return m_data.ListRow(k); });
+    }
+    // The record's last point was just added.
+    void ShowLastPoint(int position) { ShowAddedPoint(m_data.ListRow(m_data.GetCount() - 1), position); }
 };

@@ -9,7 +9,6 @@
 
 #include "AppGlobals.h"
 #include "CurveChartPage.h"
-#include "CurveDataPage.h"
 #include "DataSheet.h"
 #include "curves/CurveDraw.h"
 #include "platform/message.h"
@@ -32,8 +31,8 @@ SweepMeasureState& SweepState() {
 }  // namespace
 
 CTestCurrVsLDlg::CTestCurrVsLDlg(QWidget* parent)
-    : CCurveTestDlg("电流VS亮度曲线测试", "Current vs. Luminance Curve Test", kCurrVsLCurves,
-                    int(std::size(kCurrVsLCurves)), parent) {
+    : CCurveTestDlgOf("电流VS亮度曲线测试", "Current vs. Luminance Curve Test", kCurrVsLCurves,
+                      int(std::size(kCurrVsLCurves)), parent) {
     const platform::Profile p = OpenAppProfile();
     m_fCurr1 = float(p.GetFloat(kSection, "Curr1", 20));
     m_fCurr2 = float(p.GetFloat(kSection, "Curr2", 50));
@@ -44,35 +43,24 @@ CTestCurrVsLDlg::CTestCurrVsLDlg(QWidget* parent)
     m_data.LoadTestInfo();
 
     QGridLayout* g = Settings();
-    auto edit = [&](QLineEdit*& e, const char* id, const QString& text, int row, int col) {
-        e = new QLineEdit(text, this);
-        e->setObjectName(id);
-        g->addWidget(e, row, col);
-    };
     g->addWidget(new QLabel(Tr("电流调节范围(mA):", "Current range (mA):"), this), 0, 0);
-    edit(m_pCurr1, "1177", Num(m_fCurr1), 0, 1);
+    m_pCurr1 = AddEdit("1177", Num(m_fCurr1), 0, 1);
     g->addWidget(new QLabel(Tr("至", "to"), this), 0, 2);
-    edit(m_pCurr2, "1163", Num(m_fCurr2), 0, 3);
+    m_pCurr2 = AddEdit("1163", Num(m_fCurr2), 0, 3);
     g->addWidget(new QLabel(Tr("电流调节间隔(mA):", "Current step (mA):"), this), 1, 0);
-    edit(m_pInterval, "1169", Num(m_fInterval), 1, 1);
+    m_pInterval = AddEdit("1169", Num(m_fInterval), 1, 1);
     g->addWidget(new QLabel(Tr("参考电压(V):", "Voltage (V):"), this), 1, 2);
-    edit(m_pSetVol, "1000", Num(m_fSetVol), 1, 3);
+    m_pSetVol = AddEdit("1000", Num(m_fSetVol), 1, 3);
     g->addWidget(new QLabel(Tr("电流调试后延时测试(秒):", "Delay after setting (s):"), this), 2, 0);
-    edit(m_pDelay, "1172", Num(m_fDelay), 2, 1);
+    m_pDelay = AddEdit("1172", Num(m_fDelay), 2, 1);
     g->addWidget(new QLabel(Tr("亮度测试平均次数:", "Averages:"), this), 2, 2);
-    edit(m_pAvg, "1171", QString::number(m_iAvg), 2, 3);
+    m_pAvg = AddEdit("1171", QString::number(m_iAvg), 2, 3);
 
     FillCurveList(CurrVsLCurveLabel);
     FillList();
 }
 
 void CTestCurrVsLDlg::Redraw() { Sheet()->CurvePage()->Chart()->DrawCurrVsLCurve(m_data, 0, m_iCurveType); }
-
-void CTestCurrVsLDlg::FillList() {
-    CCurveDataPage* page = Sheet()->DataPage();
-    page->SetColumns(CCurrVsLData::ListColumns());
-    for (int k = 0; k < m_data.GetCount(); ++k) page->AddRow(m_data.ListRow(k));
-}
 
 void CTestCurrVsLDlg::SetEditsEnabled(bool enabled) {
     for (QLineEdit* e : {m_pCurr1, m_pCurr2, m_pInterval, m_pSetVol, m_pDelay, m_pAvg}) e->setEnabled(enabled);
@@ -126,9 +114,7 @@ std::function<CurveRunEnd()> CTestCurrVsLDlg::PrepareRun() {
         std::copy(v, v + 9, p.begin());
         orva::RunOnUiThread(this, [this, p, k] {
             m_data.AddPoint(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8]);
-            Redraw();
-            Sheet()->DataPage()->AddRow(m_data.ListRow(m_data.GetCount() - 1));
-            SetProgress(k);
+            ShowLastPoint(k);
         });
     };
     m_pStopFlag = &m_sweep.m_bStop;

@@ -7,12 +7,11 @@
 
 class QLineEdit;
 
-class CTestCurrVsLDlg : public CCurveTestDlg {
+class CTestCurrVsLDlg : public CCurveTestDlgOf<CCurrVsLData> {
     Q_OBJECT
 public:
     explicit CTestCurrVsLDlg(QWidget* parent = nullptr);
     ~CTestCurrVsLDlg() override { StopWorker(); }
-    CCurrVsLData m_data;  // the record the dialog shows (the user-interface thread's)
     float m_fCurr1 = 20, m_fCurr2 = 50, m_fInterval = 5, m_fSetVol = 10, m_fDelay = 0;
     int m_iAvg = 1;
     // Measuring: the engine by default; tests put their own.
@@ -20,14 +19,9 @@ public:
     int m_iResetPauseMs = -1;  // the supply's pause after the switch-off (-1: its own)
 
 protected:
-    CCurveRecordBase& Record() override { return m_data; }
     const char* FileExtension() const override { return "vsl"; }
     const char* FileFilter() const override { return "CurrVsL Files(*.vsl)"; }
-    int LoadRecord(const std::string& path) override { return m_data.LoadFile(path); }
-    int SaveRecord(const std::string& path) override { return m_data.SaveFile(path); }
-    int ExportRecord(const std::string& path) override { return m_data.ExportText(path); }
     void Redraw() override;
-    void FillList() override;
     std::function<CurveRunEnd()> PrepareRun() override;
     void WriteSettings() override;
     void SetEditsEnabled(bool enabled) override;

@@ -11,7 +11,6 @@
 
 #include "AppGlobals.h"
 #include "CurveChartPage.h"
-#include "CurveDataPage.h"
 #include "DataSheet.h"
 #include "ShellGlobals.h"
 #include "SpecEngine.h"
@@ -33,8 +32,8 @@ int s_iLastDarkTimeT = 10, s_iLastDarkBinT = 0;
 }  // namespace
 
 CTestCurrVsTDlg::CTestCurrVsTDlg(QWidget* parent)
-    : CCurveTestDlg("电流VS时间曲线测试", "Current vs. Time Curve Test", kCurrVsTCurves, int(std::size(kCurrVsTCurves)),
-                    parent) {
+    : CCurveTestDlgOf("电流VS时间曲线测试", "Current vs. Time Curve Test", kCurrVsTCurves,
+                      int(std::size(kCurrVsTCurves)), parent) {
     const platform::Profile p = OpenAppProfile();
     m_fTolTime = float(p.GetFloat(kSection, "TolTime", 1));
     m_fInterval = float(p.GetFloat(kSection, "Interval", 5));
@@ -46,13 +45,8 @@ CTestCurrVsTDlg::CTestCurrVsTDlg(QWidget* parent)
     hooks = SystemHooks();
 
     QGridLayout* g = Settings();
-    auto edit = [&](QLineEdit*& e, const char* id, const QString& text, int row, int col) {
-        e = new QLineEdit(text, this);
-        e->setObjectName(id);
-        g->addWidget(e, row, col);
-    };
     g->addWidget(new QLabel(Tr("测试总时间(0m-24h):", "Total time (0m-24h):"), this), 0, 0);
-    edit(m_pTolTime, "1170", Num(m_fTolTime), 0, 1);
+    m_pTolTime = AddEdit("1170", Num(m_fTolTime), 0, 1);
     m_pMinutes = new QRadioButton("m", this);
     m_pMinutes->setObjectName("1024");
     m_pHours = new QRadioButton("h", this);
@@ -62,9 +56,9 @@ CTestCurrVsTDlg::CTestCurrVsTDlg(QWidget* parent)
     g->addWidget(m_pHours, 0, 3);
     connect(m_pMinutes, &QRadioButton::toggled, this, [this](bool on) { m_iTolType = on ? 0 : 1; });
     g->addWidget(new QLabel(Tr("测试间隔(s):", "Interval (s):"), this), 1, 0);
-    edit(m_pInterval, "1169", Num(m_fInterval), 1, 1);
+    m_pInterval = AddEdit("1169", Num(m_fInterval), 1, 1);
     g->addWidget(new QLabel(Tr("积分时间(9ms-60s)", "Integration time (9ms-60s)"), this), 2, 0);
-    edit(m_pIntTime, "1001", Num(m_fIntTime), 2, 1);
+    m_pIntTime = AddEdit("1001", Num(m_fIntTime), 2, 1);
     g->addWidget(new QLabel("ms", this), 2, 2);
     m_pAuto = new QCheckBox(Tr("自动", "Auto"), this);
     m_pAuto->setObjectName("1002");
@@ -74,7 +68,7 @@ CTestCurrVsTDlg::CTestCurrVsTDlg(QWidget* parent)
         m_bAuto = on ? 1 : 0;
         SetEditsEnabled(m_bEditsEnabled);
     });
-    edit(m_pAvg, "1184", QString::number(m_iAvg), 3, 3);
+    m_pAvg = AddEdit("1184", QString::number(m_iAvg), 3, 3);
     m_pAvg->hide();  // the run always averages once
     auto* note = new QLabel(Tr("注意：自动积分时间隔时间至少要大于15s，如果需要快速测量请使用手动积分时间。",
                                "Note: with automatic integration the interval must exceed 15 s; for fast "
@@ -109,12 +103,6 @@ void CTestCurrVsTDlg::showEvent(QShowEvent* e) {
 }
 
 void CTestCurrVsTDlg::Redraw() { Sheet()->CurvePage()->Chart()->DrawCurrVsTCurve(m_data, 0, m_iCurveType); }
-
-void CTestCurrVsTDlg::FillList() {
-    CCurveDataPage* page = Sheet()->DataPage();
-    page->SetColumns(CCurrVsTData::ListColumns());
-    for (int k = 0; k < m_data.GetCount(); ++k) page->AddRow(m_data.ListRow(k));
-}
 
 void CTestCurrVsTDlg::SetEditsEnabled(bool enabled) {
     m_bEditsEnabled = enabled;
@@ -177,9 +165,7 @@ std::function<CurveRunEnd()> CTestCurrVsTDlg::PrepareRun() {
                                          r.m_arCCT[i],     r.m_arIp[i]};
         orva::RunOnUiThread(this, [this, p, k] {
             m_data.AddPoint(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9]);
-            Redraw();
-            Sheet()->DataPage()->AddRow(m_data.ListRow(m_data.GetCount() - 1));
-            SetProgress(k);
+            ShowLastPoint(k);
         });
     };
     m_pStopFlag = &m_run.m_bStop;

@@ -11,26 +11,20 @@ class QLabel;
 class QLineEdit;
 class QRadioButton;
 
-class CTestCurrVsTDlg : public CCurveTestDlg {
+class CTestCurrVsTDlg : public CCurveTestDlgOf<CCurrVsTData> {
     Q_OBJECT
 public:
     explicit CTestCurrVsTDlg(QWidget* parent = nullptr);
     ~CTestCurrVsTDlg() override { StopWorker(); }
-    CCurrVsTData m_data;
     float m_fTolTime = 1, m_fInterval = 5, m_fIntTime = 100;
     int m_iTolType = 0, m_bAuto = 0, m_iAvg = 1;
     std::function<int(CSpecDataItem&)> measure;  // the engine by default
     CurveRunHooks hooks;                          // the machine's clock by default (tests: their own)
 
 protected:
-    CCurveRecordBase& Record() override { return m_data; }
     const char* FileExtension() const override { return "vts"; }
     const char* FileFilter() const override { return "CurrVsT Files(*.vts)"; }
-    int LoadRecord(const std::string& path) override { return m_data.LoadFile(path); }
-    int SaveRecord(const std::string& path) override { return m_data.SaveFile(path); }
-    int ExportRecord(const std::string& path) override { return m_data.ExportText(path); }
     void Redraw() override;
-    void FillList() override;
     std::function<CurveRunEnd()> PrepareRun() override;
     void WriteSettings() override;
     void SetEditsEnabled(bool enabled) override;

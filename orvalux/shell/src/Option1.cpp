@@ -93,6 +93,9 @@ COption1::COption1(OptionsEdit& edit, QWidget* parent)
     m_pLogoPos->addItems({UiText("左上角", "Top left"), UiText("右上角", "Top right")});
     m_pLogoLink = new CColorLabel(UiText("修改公司徽标(&M)...", "&Modify company logo..."), general);
     m_pLogoLink->setObjectName(QStringLiteral("1079"));
+    // A label shows its "&" as the underlined key only with a buddy; the link
+    // is its own.
+    m_pLogoLink->setBuddy(m_pLogoLink);
     m_pLogoLink->SetTextColor(QColor(0, 0, 255)).SetFontUnderline(true).SetLinkCursor(QCursor(Qt::PointingHandCursor));
     m_pLogoLink->installEventFilter(new ClickFilter(m_pLogoLink, [this] { OnEditLogo(); }));
     g->addWidget(m_pPrintLogo, 1, 0);

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QProxyStyle>
+#include <QStyle>
 #include <QStyledItemDelegate>
 
 #include "AppGlobals.h"
@@ -233,7 +234,15 @@ void CVesmarView::RebuildColumns() {
     m_model.List().SetNewRowsChecked(g_bCheckNewRows != 0);
     m_model.SetFailColours(uint32_t(g_crFailText), uint32_t(g_crFailBk));
     m_model.SetupListColumns(&doc.m_List);
-    for (int c = 0; c < m_model.columnCount(); ++c) horizontalHeader()->resizeSection(c, m_model.ColumnWidth(c));
+    // A column is never narrower than its title in the interface language
+    // (the model's size hint is the column's set width, so the title is
+    // measured here).
+    QHeaderView* header = horizontalHeader();
+    const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 8;
+    for (int c = 0; c < m_model.columnCount(); ++c) {
+        const QString title = m_model.headerData(c, Qt::Horizontal).toString();
+        header->resizeSection(c, std::max(m_model.ColumnWidth(c), header->fontMetrics().horizontalAdvance(title) + margins));
+    }
     m_bListUpdating = false;
     if (doc.HasCurRecord()) SelectRow(doc.GetCurIndex());
 }

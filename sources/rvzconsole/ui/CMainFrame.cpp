@@ -58,8 +58,10 @@ CMainFrame::CMainFrame(platform::Profile& profile, ViewContext view, const std::
     statusBar()->addPermanentWidget(m_pInfo);
     // The lock-key panes: Qt cannot read the keys' state, so they stay greyed
     // as they are while a key is off.
-    for (const char* pane : {"CAP", "NUM", "SCRL"}) {
-        auto* l = new QLabel(pane, this);
+    const std::pair<const char*, QString> panes[] = {
+        {"CAP", T("大写", "CAP")}, {"NUM", T("数字", "NUM")}, {"SCRL", T("滚动", "SCRL")}};
+    for (const auto& [pane, text] : panes) {
+        auto* l = new QLabel(text, this);
         l->setObjectName(pane);
         l->setEnabled(false);
         statusBar()->addPermanentWidget(l);

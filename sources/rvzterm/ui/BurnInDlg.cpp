@@ -11,6 +11,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -44,6 +45,9 @@ QPushButton* Button(QWidget* parent, QGridLayout* g, const char* id, const QStri
     auto* b = new QPushButton(text, parent);
     b->setObjectName(id);
     b->setAutoDefault(false);
+    // Room around the text: a long Chinese label measures a little narrower
+    // than it paints and would lose its last character at the bare width.
+    b->setMinimumWidth(std::max(b->minimumSizeHint().width(), b->fontMetrics().horizontalAdvance(text) + 20));
     g->addWidget(b, row, col);
     return b;
 }

@@ -147,6 +147,40 @@ TEST_F(ChartTest, PixelAxisOf2048Values) {
     EXPECT_NE(zh.dev.FindText("波长"), nullptr);
 }
 
+// In either language, on a wide and a narrow plot, the row titles under the
+// pixel axis stay on the chart and clear of the first tick's labels, and the
+// statistics header stays on the chart, right of the count labels.
+TEST_F(ChartTest, AxisTitlesAndHeaderStayClearOfOtherTexts) {
+    std::vector<float> data(2048);
+    for (size_t i = 0; i < data.size(); i++) data[i] = 500.0f + float(i % 7);
+    for (int english : {1, 0}) {
+        for (QSize size : {QSize(800, 500), QSize(360, 300)}) {
+            RawChartView view;
+            view.m_bZoom = 1;
+            view.m_iZoomFrom = 700;
+            view.m_iZoomTo = 1100;
+            RawPlot plot(data, &view, 0, 0, english, size);
+            const std::string what = std::to_string(english) + " " + std::to_string(size.width());
+            const PaintOp* pixel = plot.dev.FindText(english ? "Pixel" : "像素");
+            const PaintOp* wl = plot.dev.FindText(english ? "Wavelength" : "波长");
+            const PaintOp* firstPixel = plot.dev.FindText("700");
+            const PaintOp* firstWl = plot.dev.FindText("520.0");
+            ASSERT_TRUE(pixel && wl && firstPixel && firstWl) << what;
+            EXPECT_GE(pixel->TextBox().left(), 0) << what;
+            EXPECT_GE(wl->TextBox().left(), 0) << what;
+            EXPECT_LT(pixel->TextBox().right(), firstPixel->TextBox().left()) << what;
+            EXPECT_LT(wl->TextBox().right(), firstWl->TextBox().left()) << what;
+            // Titles keep the labels' size; the plot makes room for them.
+            EXPECT_EQ(wl->font.pixelSize(), firstWl->font.pixelSize()) << what;
+            for (const PaintOp& t : plot.dev.Texts()) {
+                if (!t.text.contains(':')) continue;
+                EXPECT_GE(t.TextBox().left(), plot.X0) << what;
+                EXPECT_LE(t.TextBox().right(), size.width()) << what << " " << t.text.toStdString();
+            }
+        }
+    }
+}
+
 // A zoom window in either order, widened around a single index and cut to the
 // data; a window wholly beyond the data shrinks to its last index and draws
 // no curve.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "testsupport/recording_device.h"
 #include "ui/PlotWidget.h"
 
 // Fontconfig keeps its caches until the process ends; the leak checker of the
@@ -48,5 +49,27 @@ TEST(PlotWidget, PaintsAnyRange) {
         if (c.ymax > c.ymin) plot.SetYRange(c.ymin, c.ymax);
         QImage img = plot.grab().toImage();
         EXPECT_EQ(img.size(), QSize(360, 240)) << c.what;
+    }
+}
+
+// The axis titles and the tick labels do not run into each other or off the
+// widget: the Y title sits above the top label, the last X label inside.
+TEST(PlotWidget, TitlesAndLabelsStayApart) {
+    App();
+    orva::PlotWidget plot;
+    plot.resize(620, 200);
+    plot.SetAxisTitles("DA Value", "Voltage(V)");
+    plot.SetXRange(0, 70000);
+    plot.SetYRange(0, 300);
+    testsupport::RecordingDevice dev(620, 200);
+    plot.render(&dev);
+    const testsupport::PaintOp* title = dev.FindText("Voltage(V)");
+    const testsupport::PaintOp* top = dev.FindText("300");
+    const testsupport::PaintOp* last = dev.FindText("70000");
+    ASSERT_TRUE(title && top && last);
+    EXPECT_FALSE(title->TextBox().intersects(top->TextBox()));
+    for (const testsupport::PaintOp& t : dev.Texts()) {
+        EXPECT_GE(t.TextBox().left(), 0) << t.text.toStdString();
+        EXPECT_LE(t.TextBox().right(), 620) << t.text.toStdString();
     }
 }

@@ -83,6 +83,7 @@ TEST_F(WaitDialog, RunsToTheEndAndShowsTheReadings) {
         QString list = Child<QPlainTextEdit>(dlg, "17009")->toPlainText();
         EXPECT_TRUE(list.startsWith("       0sec   100\n       1sec   101\n")) << list.left(60).toStdString();
         EXPECT_EQ(Child<QLineEdit>(dlg, "17016")->text().toStdString(), m_dir + "wait_lamp_stable.txt");
+        ExpectNothingCut(dlg, en ? "plateau_wait_en.png" : "plateau_wait_zh.png");
         Shot(dlg, en ? "plateau_wait_en.png" : "plateau_wait_zh.png");
     }
 }
@@ -182,6 +183,7 @@ TEST_F(WaitDialog, PasswordDialog) {
         CPasswordDlg dlg(Plateau_State());
         dlg.show();
         EXPECT_FALSE(Child<QPushButton>(dlg, "17017")->isEnabled());
+        ExpectNothingCut(dlg, en ? "plateau_password_en.png" : "plateau_password_zh.png");
         Shot(dlg, en ? "plateau_password_en.png" : "plateau_password_zh.png");
         m_messages.clear();
         Child<QLineEdit>(dlg, "17019")->setText("nope");

@@ -141,6 +141,7 @@ TEST_F(Debug2Test, CursorNearTheStartKeepsTheZoomInsideTheData) {
     Click(page, "1114");
     Click(page, "1044");
     EXPECT_NEAR(page.CursorPixel(), 2.0, 0.6);
+    ExpectNothingCut(page, "CDebug2_cursor_at_start.png");
     Shot(page, "CDebug2_cursor_at_start.png");
 }
 

@@ -1,5 +1,7 @@
 // Service page 3 on the fake USB head: the instrument number with its baud
 // code, the cooler, the information texts.
+#include <QLineEdit>
+
 #include "Debug3.h"
 #include "fake_head.h"
 #include "pages_fixture.h"
@@ -105,6 +107,11 @@ TEST_F(Debug3Test, Screenshots) {
         g_bEnglish = english;
         CDebug3 page(*env.eng);
         ExpectNothingCut(page, english ? "page 3 en" : "page 3 zh");
+        // The coefficients and the calibration file's texts show whole.
+        for (const char* id : {"1054", "1055", "1056", "1057", "1062", "1063", "1064", "1065"}) {
+            QLineEdit* e = Child<QLineEdit>(page, id);
+            EXPECT_LE(e->fontMetrics().horizontalAdvance(e->text()), e->width() - 8) << id << " " << english;
+        }
         Shot(page, std::string("CDebug3_") + (english ? "en" : "zh") + ".png");
     }
 }

@@ -39,6 +39,7 @@ protected:
             d.findChild<QRadioButton*>(mode ? "1022" : "1021")->click();
             d.findChild<QComboBox*>("1009")->setCurrentText(port);
             d.findChild<QCheckBox*>("1185")->setChecked(hide);
+            ExpectNothingCut(d, std::string("comm_mode_") + (g_bEnglish ? "en" : "zh") + ".png");
             Shot(d, std::string("comm_mode_") + (g_bEnglish ? "en" : "zh") + ".png");
             return ok;
         };

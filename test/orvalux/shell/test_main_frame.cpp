@@ -105,6 +105,7 @@ TEST_F(FrameTest, DemoStartShowsTheFrameWithItsPanesAndStatusTextsInBothLanguage
         f->showNormal();
         f->resize(1280, 860);
         QApplication::processEvents();
+        ExpectNothingCut(*f, english ? "frame_en.png" : "frame_zh.png");
         Shot(*f, english ? "frame_en.png" : "frame_zh.png");
         f->close();
     }

@@ -49,6 +49,7 @@ TEST_F(SmallDialogTest, InputPowerDerivesThePowerFactorAndRefusesAPowerTheLineCa
         auto* pf = Child<QLineEdit>(dlg, "1024");
         Leave(p);
         EXPECT_EQ(pf->text(), "0.909091");
+        ExpectNothingCut(dlg, "input_power" + Lang());
         Shot(dlg, "input_power" + Lang());
         m_messages.clear();
         Child<QPushButton>(dlg, "1112")->click();
@@ -106,6 +107,7 @@ TEST_F(SmallDialogTest, PhosphorBandsAreDisabledWhileAutomaticAndNeedStartBelowE
         for (const char* id : {"1220", "1154", "1155", "1156"}) EXPECT_FALSE(Child<QLineEdit>(dlg, id)->isEnabled());
         check->setChecked(false);
         for (const char* id : {"1220", "1154", "1155", "1156"}) EXPECT_TRUE(Child<QLineEdit>(dlg, id)->isEnabled());
+        ExpectNothingCut(dlg, "phosphor_band" + Lang());
         Shot(dlg, "phosphor_band" + Lang());
     }
     g_bEnglish = 1;
@@ -147,6 +149,7 @@ TEST_F(SmallDialogTest, SdcmStandardListsTheEllipsesThenAutoAndKeepsStepsInOneTo
         EXPECT_EQ(Child<QLineEdit>(dlg, "1194")->text(), "1");
         Child<QToolButton>(*Child<QWidget>(dlg, "1188"), "up")->click();
         EXPECT_EQ(Child<QLineEdit>(dlg, "1194")->text(), "2");
+        ExpectNothingCut(dlg, "sdcm_std" + Lang());
         Shot(dlg, "sdcm_std" + Lang());
         Child<QPushButton>(dlg, "1")->click();
         EXPECT_EQ(dlg.m_nStd, count);
@@ -170,6 +173,7 @@ TEST_F(SmallDialogTest, ColourCorrectionShowsAndReturnsTheChoice) {
         dlg.show();
         EXPECT_TRUE(Child<QRadioButton>(dlg, "1114")->isChecked());
         Child<QRadioButton>(dlg, "1113")->click();
+        ExpectNothingCut(dlg, "color_correct" + Lang());
         Shot(dlg, "color_correct" + Lang());
         Child<QPushButton>(dlg, "1")->click();
         EXPECT_EQ(dlg.m_iChoice, 0);
@@ -191,6 +195,7 @@ TEST_F(SmallDialogTest, HeadSettingsListTheRangesOfTheHeadAndStartAtTheEnginesRa
         EXPECT_EQ(items, names[english]);
         EXPECT_EQ(range->currentIndex(), 1);
         EXPECT_EQ(Child<QComboBox>(dlg, "1198")->currentIndex(), 1);
+        ExpectNothingCut(dlg, "head_set" + Lang());
         Shot(dlg, "head_set" + Lang());
         range->setCurrentIndex(2);
         Child<QPushButton>(dlg, "1")->click();

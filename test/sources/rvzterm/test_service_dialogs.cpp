@@ -187,11 +187,11 @@ TEST_F(ServiceDlgTest, Screenshots) {
         SetTermLanguage(english);
         const std::string suffix = english ? "_en.png" : "_zh.png";
         CBurnInDlg burn(link, TermLimits{}, "RVZ_Term.ini");
-        burn.show();
+        ExpectNothingCut(burn, "burn-in" + suffix);
         Shot(burn, "RVZ_Term_BurnInDlg" + suffix);
         EXPECT_EQ(burn.windowTitle(), english ? "Burn-in and calibration" : "老炼及定标");
         CRVZCalDlg cal(link);
-        cal.show();
+        ExpectNothingCut(cal, "calibration" + suffix);
         Shot(cal, "RVZ_Term_RVZCalDlg" + suffix);
     }
 }

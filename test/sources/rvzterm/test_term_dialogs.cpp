@@ -59,6 +59,7 @@ TEST_F(MainDlgTest, StartReadSetAndResetAtLineSpeedWithoutHoldingTheWindow) {
         EXPECT_FALSE(Child<QWidget>(dlg, id)->isEnabled()) << id;
     EXPECT_TRUE(Child<QWidget>(dlg, "1007")->isEnabled());
     EXPECT_EQ(Child<QLineEdit>(dlg, "1018")->text(), "0.250");
+    ExpectNothingCut(dlg, "RVZ_Term_RVZPCDlg_running_zh.png");
     Shot(dlg, "RVZ_Term_RVZPCDlg_running_zh.png");
 
     // Set parameters while reading: 'T' from the reading loop, the preset row follows.
@@ -298,13 +299,16 @@ TEST_F(MainDlgTest, ScreenshotsOfBothProgramsInBothLanguages) {
             CRVZPCDlg dlg(link, *v);
             dlg.show();
             QCoreApplication::processEvents();
+            ExpectNothingCut(dlg, prog + "_RVZPCDlg" + suffix);
             Shot(dlg, prog + "_RVZPCDlg" + suffix);
             EXPECT_EQ(dlg.windowTitle().toStdString(), english ? v->captionEn : v->captionZh);
             CLanguageDlg lang(*v);
             lang.show();
+            ExpectNothingCut(lang, prog + "_LanguageDlg" + suffix);
             Shot(lang, prog + "_LanguageDlg" + suffix);
             CAboutDlg about(*v);
             about.show();
+            ExpectNothingCut(about, prog + "_AboutDlg" + suffix);
             Shot(about, prog + "_AboutDlg" + suffix);
             dlg.reject();
         }

@@ -1,5 +1,6 @@
 #include "SpectrumChart.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPen>
 #include <QPolygon>
@@ -27,6 +28,7 @@ struct Frame {
     QPen axis, tick, mark;
     QColor text;
     int C = 0, L = 0;
+    int left = 0, right = 0;
     int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
     bool print = false;
     // Room to scale a curve against; a box of no width or height has none.
@@ -57,12 +59,31 @@ Frame BeginFrame(QPainter& p, int left, int top, int right, int bottom, int prin
     const Metrics m = FontMetricsOf(p);
     f.C = m.C;
     f.L = m.L;
+    f.left = left;
+    f.right = right;
     f.x0 = left + (wideLeft ? 6 : 5) * f.C;
     f.x1 = right - 3 * f.C;
     f.y0 = top + 2 * f.L;
     f.y1 = Trunc(bottom - 2.5 * f.L);
     if (f.print) p.drawRect(left, top, right - left, bottom - top);
     return f;
+}
+
+// Moves the value axis right when its widest label would not fit left of it,
+// so that no label runs off the chart.
+void MakeRoomForValues(QPainter& p, Frame& f, const QString& widest) {
+    const int need = f.left + Trunc(std::ceil(QFontMetricsF(p.font()).horizontalAdvance(widest))) + 3 * f.C / 4 + f.C / 4;
+    if (need > f.x0 && need < f.x1) f.x0 = need;
+}
+
+// A text that stays on the chart: its left end at x at most as far right as
+// it fits and never left of the chart.
+void TextInside(QPainter& p, const Frame& f, int x, int y, const QString& text, const QColor& colour,
+                TextAlign align = TextAlign::Left) {
+    const int w = Trunc(std::ceil(QFontMetricsF(p.font()).horizontalAdvance(text)));
+    int l = align == TextAlign::Left ? x : align == TextAlign::Center ? x - w / 2 : x - w;
+    l = std::max(f.left, std::min(l, f.right - w));
+    Text(p, l, y, text, colour);
 }
 
 // Full scale of the intensity kinds: the largest value (never below 0) plus
@@ -113,11 +134,11 @@ void DrawAxes(QPainter& p, const Frame& f, double wl1, double wl2, const char* w
     }
     const int ty = Trunc(f.y0 - 1.5 * f.L);
     if (g_bEnglish)
-        Text(p, Trunc(f.x0 - (relative ? 1.1 : 5.5) * f.C), ty, relative ? "Spectrum" : "Intensity", f.text,
-             TextAlign::Center);
+        TextInside(p, f, Trunc(f.x0 - (relative ? 1.1 : 5.5) * f.C), ty, relative ? "Spectrum" : "Intensity", f.text,
+                   TextAlign::Center);
     else
-        Text(p, Trunc(f.x0 - (relative ? 1.0 : 3.5) * f.C), ty, QString::fromUtf8(relative ? "相对光谱" : "强度"),
-             f.text, TextAlign::Center);
+        TextInside(p, f, Trunc(f.x0 - (relative ? 1.0 : 3.5) * f.C), ty,
+                   QString::fromUtf8(relative ? "相对光谱" : "强度"), f.text, TextAlign::Center);
 }
 
 // Vertical lines at the marked wavelengths that fall inside the range shown.
@@ -179,11 +200,11 @@ void DrawCursorReadout(QPainter& p, const Frame& f, int x, double wl, const QStr
     p.setPen(f.axis);
     p.drawLine(x, f.y0, x, f.y1);
     if (g_bEnglish) {
-        Text(p, f.x1 - 17 * f.C, f.y0, Fmt("Wavelength(nm):%5.1f", wl), f.text);
-        Text(p, f.x1 - 17 * f.C, f.y0 + f.L, valueEn, f.text);
+        TextInside(p, f, f.x1 - 17 * f.C, f.y0, Fmt("Wavelength(nm):%5.1f", wl), f.text);
+        TextInside(p, f, f.x1 - 17 * f.C, f.y0 + f.L, valueEn, f.text);
     } else {
-        Text(p, f.x1 - 16 * f.C, Trunc(f.y0 - 0.3 * f.L), Fmt("波长(nm) : %5.1f", wl), f.text);
-        Text(p, f.x1 - 16 * f.C, Trunc(f.y0 + 0.7 * f.L), valueZh, f.text);
+        TextInside(p, f, f.x1 - 16 * f.C, Trunc(f.y0 - 0.3 * f.L), Fmt("波长(nm) : %5.1f", wl), f.text);
+        TextInside(p, f, f.x1 - 16 * f.C, Trunc(f.y0 + 0.7 * f.L), valueZh, f.text);
     }
 }
 
@@ -195,8 +216,9 @@ void DrawSpectrum(CSpecData& d, QPainter& p, int left, int top, int right, int b
     p.setRenderHint(QPainter::Antialiasing, false);
     TakeRangeWhenEmpty(d);
     const bool relative = d.m_iDrawMode == 0;
-    const Frame f = BeginFrame(p, left, top, right, bottom, print, !relative);
+    Frame f = BeginFrame(p, left, top, right, bottom, print, !relative);
     const double S = relative ? 1.2 : IntensityScale(d.m_arSpectrum);
+    MakeRoomForValues(p, f, Fmt(relative ? "%.1f" : "%.0f", S));
     const int n = int(d.m_arSpectrum.size());
     const double start = d.m_fSpect1, end = d.m_fSpect2;
     const bool hasSpectrum = d.m_bSpecValid && n > 0;
@@ -277,8 +299,9 @@ void DrawIntensityChart(CSpecData& d, QPainter& p, int left, int top, int right,
     p.setRenderHint(QPainter::Antialiasing, false);
     TakeRangeWhenEmpty(d);
     const bool relative = d.m_iDrawMode == 0;
-    const Frame f = BeginFrame(p, left, top, right, bottom, print, true);
+    Frame f = BeginFrame(p, left, top, right, bottom, print, true);
     const double S = IntensityScale(d.m_arSpectrum);
+    MakeRoomForValues(p, f, Fmt(relative ? "%.1f" : "%.0f", S));
     const int count = int(d.m_arSpectrum.size());
     const double step = d.m_fInterval;
     const double wl1 = cur ? cur->m_fStartWL : d.m_fSpect1, wl2 = cur ? cur->m_fEndWL : d.m_fSpect2;

@@ -1,6 +1,7 @@
 // The one-page report: picture, title, sample and test-condition tables, the
 // spectrum with its diagram, the colour, photometric and electrical values
 // and the company footer, all on the whole page.
+#include <QFontMetrics>
 #include <QPainter>
 
 #include "ColorStandard.h"
@@ -87,10 +88,17 @@ void DrawReport(const CSpecData& d, QPainter& dc, const ReportArgs& a) {
 
     int y = sB + Trunc(1.5 * u);
     auto step = [&](double by) { y = Trunc(y + by); };
-    const int C = FontMetricsOf(dc).C;  // font B
-    auto greek = [&](double at, const char* text) {
+    // The letters of an English line go into the blanks before `mark` (its
+    // n-th occurrence): they end where the line's own text resumes, wherever
+    // the line's font puts that.
+    auto greekBefore = [&](const std::string& line, const char* mark, int n, const char* text) {
+        size_t at = line.find(mark);
+        while (at != std::string::npos && --n > 0) at = line.find(mark, at + 1);
+        if (at == std::string::npos) return;
+        const QFontMetrics fb(B, dc.device()), fy(Y, dc.device());
+        const int end = A1 + fb.horizontalAdvance(QString::fromStdString(line.substr(0, at)));
         dc.setFont(Y);
-        Put(dc, Trunc(A1 + at * C), y, text);
+        Put(dc, end - fy.horizontalAdvance(QString::fromUtf8(text)), y, text);
         dc.setFont(B);
     };
     if (d.m_bColorValid) {
@@ -119,16 +127,17 @@ void DrawReport(const CSpecData& d, QPainter& dc, const ReportArgs& a) {
         const std::string colour = range == 0 ? FormatC(fmt, tc, double(d.m_fDomWL), double(d.m_fPur))
                                               : FormatC(fmt, double(d.m_fDomWL), double(d.m_fPur));
         Put(dc, A1, y, colour);
-        if (g_bEnglish) greek(29, "λ");
+        if (g_bEnglish) greekBefore(colour, "d=", 1, "λ");
         step(u);
-        Put(dc, A1, y,
+        const std::string peak =
             FormatC(g_bEnglish ? "Peak WL:    p=%3.0fnm  Half Width:    p=%.1fnm  Ratio:R=%.1f%% G=%.1f%% B=%.1f%%"
                                : "峰值波长:λp=%.0fnm  半宽度:Δλp=%.1fnm   色比:R=%.1f%% G=%.1f%% B=%.1f%%",
                     double(d.m_fPeakWL), double(d.m_fHW), double(d.m_fRedRatio), double(d.m_fGreenRatio),
-                    double(d.m_fBlueRatio)));
+                    double(d.m_fBlueRatio));
+        Put(dc, A1, y, peak);
         if (g_bEnglish) {
-            greek(11.5, "λ");
-            greek(34.5, "Δλ");
+            greekBefore(peak, "p=", 1, "λ");
+            greekBefore(peak, "p=", 2, "Δλ");
         }
         step(2 * u);
         Put(dc, A1, y, RaLine(d, true));

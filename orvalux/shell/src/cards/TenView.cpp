@@ -71,12 +71,18 @@ void DrawCard(QPainter& p, const CSpecDataList& list, int k, int y, bool selecte
     const double y0 = y + 0.2 * h;
 
     Put(p, 0, y0, FormatC("SN.:%04d", k + 1));
-    Put(p, 0, y + 1.2 * h, "Number:" + d.m_strNumber);
+    // The texts beside the thumbnail; the thumbnail starts right of the widest.
+    double besideThumb = 0;
+    auto putBeside = [&](double yy, const std::string& t) {
+        Put(p, 0, yy, t);
+        besideThumb = std::max(besideThumb, double(fm.horizontalAdvance(QString::fromStdString(t))));
+    };
+    putBeside(y + 1.2 * h, "Number:" + d.m_strNumber);
     // Both lines follow the options' white-zone switch.
     if (op.m_bShowWhite) {
-        Put(p, 0, y0 + 2.1 * h, "LEVEL:" + GetGradeText(list, k));
+        putBeside(y0 + 2.1 * h, "LEVEL:" + GetGradeText(list, k));
         const std::string white = d.m_bSpecValid ? list.m_WhiteZones.Classify(d.m_fx, d.m_fy) : std::string();
-        Put(p, 0, y0 + 3.2 * h, "WHITE:" + white);
+        putBeside(y0 + 3.2 * h, "WHITE:" + white);
     }
 
     const double xr = 42 * c;
@@ -87,9 +93,14 @@ void DrawCard(QPainter& p, const CSpecDataList& list, int k, int y, bool selecte
     if (d.m_bPhValid && d.m_bColorValid) {
         std::string unit;
         const std::string name = GetPhotoQuantityName(d.m_iLamp, list.m_iListType, &unit, 0);
-        Put(p, xr, y0 + h, FormatC("%s = %s %s", name.c_str(), FormatSignificant(d.m_fPh, 5).c_str(), unit.c_str()));
+        const std::string amount =
+            FormatC("%s = %s %s", name.c_str(), FormatSignificant(d.m_fPh, 5).c_str(), unit.c_str());
+        Put(p, xr, y0 + h, amount);
+        // The efficacy follows the amount, two characters after it where a
+        // long name would reach its usual place.
+        const double effX = std::max(56 * c, xr + fm.horizontalAdvance(QString::fromStdString(amount)) + 2 * c);
         if (list.m_iListType == 0 && d.m_bElecValid)
-            Put(p, 56 * c, y0 + h,
+            Put(p, effX, y0 + h,
                 FormatC(en ? "Eff. = %.2f lm/W" : "η = %.2f lm/W", d.m_fP > 0 ? double(d.m_fPh) / double(d.m_fP) : 0.0));
     } else if (d.m_bPhValid && list.m_iListType == 0) {
         std::string unit;
@@ -121,7 +132,7 @@ void DrawCard(QPainter& p, const CSpecDataList& list, int k, int y, bool selecte
     p.drawLine(0, T(y + 9 * h), T(121 * c), T(y + 9 * h));
 
     // The thumbnail.
-    const double ax0 = 8 * c, ax1 = 39 * c;
+    const double ax1 = 39 * c, ax0 = std::min(std::max(8 * c, besideThumb + c), ax1 - 16 * c);
     const double yb = y + 9 * h - 2.8 * h, ytop = y + 1.2 * h;
     p.drawLine(T(ax0), T(yb), T(ax1), T(yb));
     for (int j = 0; j <= 4; ++j) {

@@ -47,6 +47,36 @@ int Index(const QComboBox* box, int value) { return box->currentIndex() >= 0 ? b
 
 void Select(QComboBox* box, int index) { box->setCurrentIndex(index >= 0 && index < box->count() ? index : -1); }
 
+using V = SetupTestValues;
+
+// The edits of a number, in the order they are read: the first one refused
+// stops the reading. An int with its range, or a float.
+struct NumberField {
+    const char* id;
+    int V::*whole;
+    float V::*real;
+    int min, max;
+};
+const NumberField kNumbers[] = {
+    {"1102", &V::autoLimit, nullptr, 1000, 60000},
+    {"1103", nullptr, &V::distance, 0, 0},
+    {"1104", nullptr, &V::intK, 0, 0},
+    {"1199", &V::pulseNum, nullptr, INT_MIN, INT_MAX},
+    {"1196", nullptr, &V::pulseTime, 0, 0},
+    {"1202", nullptr, &V::wl1, 0, 0},
+    {"1163", nullptr, &V::wl2, 0, 0},
+};
+
+// The combos and checks that show a value as it stands (the mode, the
+// typical sample and the attenuator have their own rules).
+struct Field {
+    const char* id;
+    int V::*value;
+};
+const Field kCombos[] = {{"1008", &V::testType}, {"1130", &V::bin},       {"1009", &V::lamp},
+                         {"1234", &V::bPE},      {"1187", &V::angleSele}, {"1243", &V::listCalSele}};
+const Field kChecks[] = {{"1158", &V::bTrig}, {"1245", &V::useListCal}};
+
 }  // namespace
 
 CSetup3::CSetup3(QWidget* parent) : CSetupPage(UiText("测试设置", "Test Settings"), parent) {
@@ -127,8 +157,6 @@ void CSetup3::InitDialog() {
     auto* listCal = W<QComboBox>("1243");
     listCal->addItem(QStringLiteral("000: Def"));
     for (int i = 1; i < kListCalEntries; ++i) listCal->addItem(QString::fromStdString(platform::FormatC("%03d", i)));
-    Select(listCal, m_v.listCalSele);
-    W<QCheckBox>("1245")->setChecked(m_v.useListCal != 0);
     Enable("1243", m_v.useListCal != 0);
 
     auto* angles = W<QComboBox>("1187");
@@ -140,20 +168,11 @@ void CSetup3::InitDialog() {
         W<QComboBox>("1130")->addItem(QString::fromStdString(name));
     for (const std::string& name : c.typicalNames) W<QComboBox>("1134")->addItem(QString::fromStdString(name));
 
-    W<QLineEdit>("1102")->setText(QString::number(m_v.autoLimit));
-    Select(W<QComboBox>("1008"), m_v.testType);
-    Select(W<QComboBox>("1130"), m_v.bin);
-    Select(W<QComboBox>("1009"), m_v.lamp);
-    Select(W<QComboBox>("1234"), m_v.bPE);
-    Select(angles, m_v.angleSele);
-    W<QCheckBox>("1158")->setChecked(m_v.bTrig != 0);
+    for (const NumberField& n : kNumbers)
+        W<QLineEdit>(n.id)->setText(n.whole ? QString::number(m_v.*n.whole) : orva::FormatG(m_v.*n.real));
+    for (const Field& f : kCombos) Select(W<QComboBox>(f.id), m_v.*f.value);
+    for (const Field& f : kChecks) W<QCheckBox>(f.id)->setChecked(m_v.*f.value != 0);
     Check(kTrigGroup, m_v.trigMode);
-    W<QLineEdit>("1103")->setText(orva::FormatG(m_v.distance));
-    W<QLineEdit>("1104")->setText(orva::FormatG(m_v.intK));
-    W<QLineEdit>("1199")->setText(QString::number(m_v.pulseNum));
-    W<QLineEdit>("1196")->setText(orva::FormatG(m_v.pulseTime));
-    W<QLineEdit>("1202")->setText(orva::FormatG(m_v.wl1));
-    W<QLineEdit>("1163")->setText(orva::FormatG(m_v.wl2));
 
     OnTestTypeChanged();
     OnModeChanged();
@@ -282,26 +301,18 @@ void CSetup3::OnListCalCheck() {
 
 bool CSetup3::ReadControls() {
     SetupTestValues v = m_v;
-    if (!orva::TakeInt(W<QLineEdit>("1102"), 1000, 60000, g_bEnglish, &v.autoLimit)) return false;
-    v.testType = Index(W<QComboBox>("1008"), v.testType);
-    v.bin = Index(W<QComboBox>("1130"), v.bin);
+    for (const NumberField& n : kNumbers) {
+        const bool ok = n.whole ? orva::TakeInt(W<QLineEdit>(n.id), n.min, n.max, g_bEnglish, &(v.*n.whole))
+                                : orva::TakeFloat(W<QLineEdit>(n.id), g_bEnglish, &(v.*n.real));
+        if (!ok) return false;
+    }
+    for (const Field& f : kCombos) v.*f.value = Index(W<QComboBox>(f.id), v.*f.value);
+    for (const Field& f : kChecks) v.*f.value = W<QCheckBox>(f.id)->isChecked() ? 1 : 0;
     v.mode = Index(W<QComboBox>("1133"), v.mode);
     v.par = Index(W<QComboBox>("1134"), v.par);
     v.bAtt = W<QCheckBox>("1140")->isChecked() ? 1 : 0;
     if (Checked(kAttGroup) >= 0) v.iAtt = Checked(kAttGroup);
-    v.lamp = Index(W<QComboBox>("1009"), v.lamp);
-    v.bPE = Index(W<QComboBox>("1234"), v.bPE);
-    v.bTrig = W<QCheckBox>("1158")->isChecked() ? 1 : 0;
     if (Checked(kTrigGroup) >= 0) v.trigMode = Checked(kTrigGroup);
-    if (!orva::TakeFloat(W<QLineEdit>("1103"), g_bEnglish, &v.distance)) return false;
-    if (!orva::TakeFloat(W<QLineEdit>("1104"), g_bEnglish, &v.intK)) return false;
-    v.angleSele = Index(W<QComboBox>("1187"), v.angleSele);
-    if (!orva::TakeInt(W<QLineEdit>("1199"), INT_MIN, INT_MAX, g_bEnglish, &v.pulseNum)) return false;
-    if (!orva::TakeFloat(W<QLineEdit>("1196"), g_bEnglish, &v.pulseTime)) return false;
-    if (!orva::TakeFloat(W<QLineEdit>("1202"), g_bEnglish, &v.wl1)) return false;
-    if (!orva::TakeFloat(W<QLineEdit>("1163"), g_bEnglish, &v.wl2)) return false;
-    v.listCalSele = Index(W<QComboBox>("1243"), v.listCalSele);
-    v.useListCal = W<QCheckBox>("1245")->isChecked() ? 1 : 0;
     m_v = v;
     return true;
 }

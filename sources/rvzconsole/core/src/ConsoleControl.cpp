@@ -249,12 +249,7 @@ bool CConsoleControl::WatchPass() {
     if (FramedKeepAlive(m_framed)) {
         m_keepAliveFailures = 0;
     } else if (++m_keepAliveFailures > m_timing.lostAfterFailures) {
-        m_ui.EnableControls({{ids::kEnterRemote, true},
-                             {ids::kExitRemote, false},
-                             {ids::kSetParameters, false},
-                             {ids::kStartOutput, false},
-                             {ids::kReset, false},
-                             {ids::kSettingsM, false}});
+        ShowRemote(false, false);
         Message(Text("已经与仪器断开连接！", "The connection to the instrument is lost!"));
         m_keepAliveFailures = 0;
     }
@@ -301,6 +296,16 @@ void CConsoleControl::UpdateButtons(bool running) {
     for (int id : {ids::kSettingsM, ids::kRangeU, ids::kStartOutput, ids::kVoltageLow, ids::kVoltageUpper,
                    ids::kFrequenceLow, ids::kFrequenceUpper, ids::kVoltageEn, ids::kCurrentEn})
         states.emplace_back(id, !running);
+    m_ui.EnableControls(states);
+}
+
+void CConsoleControl::ShowRemote(bool remote, bool slotOn, bool withSetParameters) {
+    std::vector<std::pair<int, bool>> states = {{ids::kEnterRemote, !remote},
+                                                {ids::kExitRemote, remote},
+                                                {ids::kStartOutput, remote},
+                                                {ids::kReset, remote},
+                                                {ids::kSettingsM, slotOn}};
+    if (withSetParameters) states.emplace_back(ids::kSetParameters, remote);
     m_ui.EnableControls(states);
 }
 
@@ -430,55 +435,33 @@ void CConsoleControl::DoEnterRemote() {
     const int kind = m_setup.kind;
     if (kind == kKindUnknown) return;
     const bool ok = kind == kKindFramed ? FramedSetRemote(1, m_framed) != 0 : m_letter->SetRemote(1) != 0;
-    if (ok) {
-        bool slotOn = true;
-        if (kind == kKindFramed) {
-            std::array<uint8_t, 2> state{};
-            if (m_bOutputOn) {
-                slotOn = false;
-            } else if (FramedReadStatus(state, m_framed) && state[0] != 0) {
-                m_bOutputOn = true;
-                slotOn = false;
-            }
-        }
-        m_ui.EnableControls({{ids::kEnterRemote, false},
-                             {ids::kExitRemote, true},
-                             {ids::kSetParameters, true},
-                             {ids::kStartOutput, true},
-                             {ids::kReset, true},
-                             {ids::kSettingsM, slotOn}});
+    if (!ok) {
+        ShowRemote(false, false, kind != kKindLetterFull);
         return;
     }
-    std::vector<std::pair<int, bool>> states = {{ids::kEnterRemote, true},
-                                                {ids::kExitRemote, false},
-                                                {ids::kStartOutput, false},
-                                                {ids::kReset, false},
-                                                {ids::kSettingsM, false}};
-    if (kind != kKindLetterFull) states.emplace_back(ids::kSetParameters, false);
-    m_ui.EnableControls(states);
+    bool slotOn = true;
+    if (kind == kKindFramed) {
+        std::array<uint8_t, 2> state{};
+        if (m_bOutputOn) {
+            slotOn = false;
+        } else if (FramedReadStatus(state, m_framed) && state[0] != 0) {
+            m_bOutputOn = true;
+            slotOn = false;
+        }
+    }
+    ShowRemote(true, slotOn);
 }
 
 void CConsoleControl::DoExitRemote() {
     const int kind = m_setup.kind;
     if (kind == kKindUnknown) return;
     const bool ok = kind == kKindFramed ? FramedSetRemote(0, m_framed) != 0 : m_letter->SetRemote(0) != 0;
-    if (ok) {
-        m_ui.EnableControls({{ids::kEnterRemote, true},
-                             {ids::kExitRemote, false},
-                             {ids::kSetParameters, false},
-                             {ids::kStartOutput, false},
-                             {ids::kReset, false},
-                             {ids::kSettingsM, false}});
-        if (kind == kKindLetterFull) m_bOutputOn = false;
+    if (!ok) {
+        ShowRemote(true, true, kind != kKindLetterFull);
         return;
     }
-    std::vector<std::pair<int, bool>> states = {{ids::kEnterRemote, false},
-                                                {ids::kExitRemote, true},
-                                                {ids::kStartOutput, true},
-                                                {ids::kReset, true},
-                                                {ids::kSettingsM, true}};
-    if (kind != kKindLetterFull) states.emplace_back(ids::kSetParameters, true);
-    m_ui.EnableControls(states);
+    ShowRemote(false, false);
+    if (kind == kKindLetterFull) m_bOutputOn = false;
 }
 
 void CConsoleControl::DoSlotChange(const Parameter& form) {

@@ -169,6 +169,47 @@ TEST_F(ChartTest, FullScaleOfIntensities) {
     }
 }
 
+// A chart narrower than its texts in either language: wide value labels move
+// the value axis right, and the axis title and the cursor read-out stay on
+// the chart instead of running off its edges.
+TEST_F(ChartTest, TextsStayOnANarrowChart) {
+    for (int english : {1, 0}) {
+        g_bEnglish = english;
+        for (bool intensity : {false, true}) {
+            // Counts drawn as relative values carry one decimal: "60100.0".
+            CSpecData d = Record(401, 380, 1, 0, [](int i) { return i == 0 ? 60000.0 : 100.0; });
+            ChartCursor cur;
+            cur.m_iDrawType = 0;
+            cur.m_bShowCur = 1;
+            cur.m_iCursor = 0;
+            cur.m_fStartWL = 380;
+            cur.m_fEndWL = 780;
+            RecordingDevice dev(560, 420);
+            {
+                QPainter p(&dev);
+                if (intensity)
+                    DrawIntensityChart(d, p, 0, 0, 560, 420, &cur, "", 0);
+                else
+                    DrawSpectrum(d, p, 0, 0, 560, 420, &cur, "", 0, 0, -1);
+            }
+            const std::string what = std::to_string(english) + (intensity ? " intensity " : " spectrum ");
+            ASSERT_FALSE(dev.Texts().empty());
+            for (const PaintOp& t : dev.Texts()) {
+                EXPECT_GE(t.TextBox().left(), 0) << what << t.text.toStdString();
+                EXPECT_LE(t.TextBox().right(), 560) << what << t.text.toStdString();
+            }
+            // The labels still end left of the value axis.
+            const PaintOp* top = dev.FindText(intensity ? "60100.0" : "1.2");
+            ASSERT_TRUE(top) << what;
+            double axis = 1e9;
+            for (const QLineF& l : dev.LinesWith(Qt::white))
+                if (l.x1() == l.x2()) axis = std::min(axis, l.x1());
+            EXPECT_LT(top->TextBox().right(), axis) << what;
+        }
+    }
+    g_bEnglish = 1;
+}
+
 // The cursor comes from its pixel or its stored index and always ends on the
 // data, written back; a band works either way round; print draws neither.
 TEST_F(ChartTest, CursorAndBand) {

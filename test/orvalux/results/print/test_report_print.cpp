@@ -1,6 +1,8 @@
 // The printed report: its shared lines, both layouts on a recording device,
 // the pictures and the guarantees of a drawing (nothing read past the record,
 // nothing changed, the same drawing every time).
+#include <QFontMetrics>
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include <QPainter>
@@ -134,6 +136,31 @@ TEST_F(ReportTest, OnePageReportHoldsItsLinesInBothLanguages) {
             EXPECT_TRUE(Has(dev, "LEVEL:B2"));
             EXPECT_TRUE(dev.FindText("λ"));
             EXPECT_TRUE(dev.FindText(": Orvalux(OSTRELIN)"));
+            // The Greek letters end where their line resumes ("p=", "d="),
+            // inside the blanks left for them.
+            const struct {
+                const char* line;
+                const char* mark;
+                int n;
+                const char* greek;
+            } letters[] = {{"Peak WL:", "p=", 1, "λ"}, {"Peak WL:", "p=", 2, "Δλ"}, {"Prcp WL:", "d=", 1, "λ"}};
+            const std::vector<testsupport::PaintOp> texts = dev.Texts();
+            for (const auto& l : letters) {
+                const testsupport::PaintOp* line = nullptr;
+                for (const testsupport::PaintOp& t : texts)
+                    if (t.text.contains(l.line)) line = &t;
+                ASSERT_TRUE(line) << l.line;
+                int at = line->text.indexOf(l.mark);
+                for (int k = 1; k < l.n; ++k) at = line->text.indexOf(l.mark, at + 1);
+                const double end = line->pos.x() + QFontMetricsF(line->font, &dev).horizontalAdvance(line->text.left(at));
+                bool found = false;
+                for (const testsupport::PaintOp& t : texts)
+                    if (t.text == QString::fromUtf8(l.greek) && std::abs(t.pos.y() - line->pos.y()) < 1) {
+                        const QRectF box = t.TextBox();
+                        if (std::abs(box.right() - end) <= 2) found = true;
+                    }
+                EXPECT_TRUE(found) << l.line << " " << l.greek;
+            }
         } else {
             EXPECT_TRUE(Has(dev, "色品坐标: x = 0.3805 y = 0.3768 / u' = 0.2249 v' = 0.5011 (duv=-1.23e-03)"));
             EXPECT_TRUE(Has(dev, "相关色温:Tc=3996K"));

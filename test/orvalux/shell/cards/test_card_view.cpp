@@ -109,6 +109,19 @@ TEST_F(CardTest, CardTextsAndThumbnail) {
     EXPECT_TRUE(withElec->FindText("Eff. = 117.57 lm/W"));
     EXPECT_EQ(withElec->OfKind(testsupport::PaintOp::Polygon).size(), 399u);
     EXPECT_EQ(record(0, true)->OfKind(testsupport::PaintOp::Polygon).size(), 19u);  // every 20th point
+    // The efficacy follows the amount, and the thumbnail starts right of the
+    // texts beside it, a long number included.
+    const testsupport::PaintOp* flux = withElec->FindText("Flux = 123.45 lm");
+    const testsupport::PaintOp* eff = withElec->FindText("Eff. = 117.57 lm/W");
+    ASSERT_TRUE(flux && eff);
+    EXPECT_LT(flux->TextBox().right(), eff->TextBox().left());
+    m_doc->m_List.GetAt(0)->m_Data.m_strNumber = "N-000000008";
+    auto longNumber = record(0, false);
+    const testsupport::PaintOp* number = longNumber->FindText("Number:N-000000008");
+    ASSERT_TRUE(number);
+    for (const testsupport::PaintOp& q : longNumber->OfKind(testsupport::PaintOp::Polygon))
+        EXPECT_GT(q.points.boundingRect().left(), number->TextBox().right());
+    m_doc->m_List.GetAt(0)->m_Data.m_strNumber = "N1";
 
     auto noElec = record(1, false);
     EXPECT_FALSE(noElec->FindText("Eff. = 117.57 lm/W"));

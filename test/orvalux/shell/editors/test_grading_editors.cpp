@@ -75,7 +75,7 @@ TEST_F(LevelEditorTest, GridAndLegendInBothLanguages) {
         dlg.resize(900, 420);
         dlg.show();
         QApplication::processEvents();
-        Shot(dlg, "level_edit" + Lang());
+        Shot(dlg, "level_edit" + Lang());  // a grid of many columns that scrolls by design
         dlg.hide();
     }
 }
@@ -129,6 +129,7 @@ TEST_F(LevelEditorTest, AddingAParameterClampsItsBinCountAndCancellingKeepsOneBi
             EXPECT_EQ(combo->count(), 24);
             EXPECT_EQ(combo->itemText(8), english ? "Fe(mW)" : "Φe(mW)");
             combo->setCurrentIndex(15);
+            ExpectNothingCut(*d, "param_select" + Lang());
             Shot(*d, "param_select" + Lang());
             shotPicker = true;
             d->accept();
@@ -152,6 +153,7 @@ TEST_F(LevelEditorTest, AddingAParameterClampsItsBinCountAndCancellingKeepsOneBi
             d->findChild<QLineEdit*>("1107")->setText("3000");
             d->findChild<QPushButton*>("1019")->click();
             d->findChild<QLineEdit*>("1111")->setText("999");  // typed, not stored
+            ExpectNothingCut(*d, "quick_level" + Lang());
             Shot(*d, "quick_level" + Lang());
             d->accept();
         });
@@ -237,6 +239,7 @@ TEST_F(ClassEditorTest, TheListShowsTheClassesAndDeletingTickedRowsRemovesThemAl
         dlg.resize(860, 360);
         dlg.show();
         QApplication::processEvents();
+        ExpectNothingCut(dlg, "class_file" + Lang());
         Shot(dlg, "class_file" + Lang());
         dlg.hide();
     }
@@ -300,6 +303,7 @@ TEST_F(ClassEditorTest, NewFileChoosesTheChannelsOfAnEmptiedSet) {
             ASSERT_EQ(list->count(), before + 3);
             list->setCurrentRow(before);
             d->findChild<QPushButton*>("1018")->click();
+            ExpectNothingCut(*d, "class_param" + Lang());
             Shot(*d, "class_param" + Lang());
             d->reject();  // the channels stand however the dialog closes
         });
@@ -334,6 +338,7 @@ TEST_F(ClassEditorTest, TheLimitDialogOrdersTheBoundsAndShowsTheColour) {
         EXPECT_EQ(dlg.m_crColor, OrvaRGB(255, 128, 0));
         dlg.show();
         QApplication::processEvents();
+        ExpectNothingCut(dlg, "class_limit" + Lang());
         Shot(dlg, "class_limit" + Lang());
         ClearMessages();
         m_answer = platform::kIdCancel;
@@ -385,6 +390,7 @@ TEST_F(ZoneEditorTest, AddingAZoneWithCornersClassifiesTheTestPointAndExitWrites
             name->setText("FIFTEEN_CHARS_X");
             d->accept();  // at most 14
             EXPECT_TRUE(d->isVisible());
+            ExpectNothingCut(*d, "name_input" + Lang());
             Shot(*d, "name_input" + Lang());
             name->setText("Z2");
             d->accept();
@@ -427,6 +433,7 @@ TEST_F(ZoneEditorTest, AddingAZoneWithCornersClassifiesTheTestPointAndExitWrites
         EXPECT_EQ(dlg.Set().m_bPickPending, 0);
         dlg.show();
         QApplication::processEvents();
+        ExpectNothingCut(dlg, "white_class" + Lang());
         Shot(dlg, "white_class" + Lang());
         EXPECT_TRUE(Child<CChartStatic>(dlg, "1089")->HasImage());
 

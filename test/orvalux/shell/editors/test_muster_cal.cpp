@@ -51,6 +51,7 @@ TEST_F(MusterCalTest, ARunMeasuresBothModesUntilStopAndAddsThePairUnderItsName) 
         EXPECT_EQ(dlg.findChild<QLineEdit*>("1174")->text(), "红色LED");
         dlg.show();
         QApplication::processEvents();
+        ExpectNothingCut(dlg, "muster_cal_start" + Lang());
         Shot(dlg, "muster_cal_start" + Lang());
 
         // The second measurement asks to stop, as the Stop button does; the
@@ -99,6 +100,7 @@ TEST_F(MusterCalTest, ARunMeasuresBothModesUntilStopAndAddsThePairUnderItsName) 
         ASSERT_FALSE(dlg.SpecA().empty());
         EXPECT_EQ(dlg.SpecA().size(), dlg.SpecB().size());
         EXPECT_FALSE(dlg.findChild<CColorLabel*>("1071")->text().isEmpty());
+        ExpectNothingCut(dlg, "muster_cal_run" + Lang());
         Shot(dlg, "muster_cal_run" + Lang());
 
         // Add: a name is needed; the pair goes in under it.

@@ -280,6 +280,11 @@ TEST_F(ListViewTest, MainWindowWithAFiftyResultRunInBothLanguages) {
         Frame().resize(1400, 900);
         Pump([] { return false; }, 100);
         EXPECT_EQ(Frame().windowTitle().left(10), "fifty.orva");
+        // Every column shows its whole title.
+        QHeaderView* header = View()->horizontalHeader();
+        for (int c = 0; c < View()->Model().columnCount(); ++c)
+            EXPECT_GT(header->sectionSize(c), header->fontMetrics().horizontalAdvance(Titles().value(c)) + 8)
+                << Titles().value(c).toStdString();
         Shot(Frame(), "main_window_50" + Lang());
     }
 }

@@ -144,6 +144,8 @@ TEST_F(ConsoleUiTest, FrameScreenshots) {
         g_bEnglish = english;
         CMainFrame& f = Open("RVZ1020", "COM1");
         ExpectNothingCut(f, english ? "frame en" : "frame zh");
+        // The lock-key panes speak the interface language too.
+        EXPECT_EQ(Child<QLabel>(f, "SCRL")->text(), english ? "SCRL" : "滚动");
         Shot(f, english ? "rvzconsole_frame_en.png" : "rvzconsole_frame_zh.png");
         f.OnLook(215);
         Shot(f, english ? "rvzconsole_frame_blue_en.png" : "rvzconsole_frame_blue_zh.png");

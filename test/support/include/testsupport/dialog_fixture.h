@@ -51,7 +51,7 @@ protected:
             EXPECT_GE(l->width(), l->minimumSizeHint().width()) << what << ": " << l->text().toStdString();
         }
         for (QAbstractButton* b : w.findChildren<QAbstractButton*>()) {
-            if (!b->isVisible()) continue;
+            if (!b->isVisible() || b->text().isEmpty()) continue;  // arrows and icons carry no text to cut
             EXPECT_GE(b->width(), b->minimumSizeHint().width()) << what << ": " << b->text().toStdString();
         }
         for (QTableWidget* t : w.findChildren<QTableWidget*>()) {

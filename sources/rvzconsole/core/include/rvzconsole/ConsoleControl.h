@@ -154,6 +154,11 @@ private:
     void DoExitRemote();
     void DoSlotChange(const Parameter& form);
     void UpdateButtons(bool running);
+    // The remote-control buttons: in remote control Enter is off and Exit,
+    // Start, Reset and the slot choice (`slotOn`) are on; out of it, the
+    // reverse. Set parameters follows unless `withSetParameters` is false,
+    // where it keeps its state.
+    void ShowRemote(bool remote, bool slotOn, bool withSetParameters = true);
     // The output went on or off: the state, the buttons and the sampling
     // switch the running output locks (none: 0).
     void OutputSwitched(bool on, int samplingSwitch);
