@@ -5,7 +5,6 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include <cstdio>
 
 #include "ReportSettings.h"
 #include "RouCommands.h"
@@ -14,23 +13,13 @@
 #include "USBScanTR.h"
 #include "VesmarApp.h"
 #include "VesmarDoc.h"
+#include "pdf_text.h"
 #include "shell_fixture.h"
 #include "ui/SheetOthers.h"
 
 namespace {
 
 class RouCommandTest : public ShellTest {};
-
-std::string PdfText(const std::string& path) {
-    std::string out;
-    if (FILE* f = popen(("pdftotext -raw '" + path + "' -").c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-        pclose(f);
-    }
-    return out;
-}
 
 TEST_F(RouCommandTest, OpensTheTestPageOnItsSheetWithPrintModeFour) {
     CVesmarApp app;

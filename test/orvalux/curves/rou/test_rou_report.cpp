@@ -9,7 +9,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "ReportPrint.h"
 #include "RouData.h"
 #include "RouReport.h"
+#include "pdf_text.h"
 #include "testsupport/fixture.h"
 #include "testsupport/recording_device.h"
 
@@ -135,18 +135,6 @@ TEST_F(RouReportTest, PageFrameTitlePageTextRuleAndLogo) {
         EXPECT_LT(logo.drawn.bottom(), 400);
     }
     g_bEnglish = 1;
-}
-
-// The text of a PDF, as pdftotext reads it.
-std::string PdfText(const std::string& path) {
-    std::string out;
-    if (FILE* f = popen(("pdftotext -raw '" + path + "' -").c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-        pclose(f);
-    }
-    return out;
 }
 
 TEST_F(RouReportTest, PdfOfTheReport) {
