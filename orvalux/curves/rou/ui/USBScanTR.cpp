@@ -93,13 +93,15 @@ void CUSBScanTR::Build() {
     m_pPanel = Named(new CChartStatic(this), "1173");
     m_pCurve = Named(new CChartStatic(this), "1049");
     m_pCie = Named(new QWidget(this), "1032");
-    m_pPanel->setMinimumSize(560, 160);
-    m_pCurve->setMinimumSize(560, 300);
+    // The colour panel's grid is a 22nd of its width: across the whole page
+    // its values clear their labels.
+    m_pPanel->setMinimumSize(880, 150);
+    m_pCurve->setMinimumSize(560, 330);
     m_pCie->setMinimumSize(300, 330);
     m_pCie->installEventFilter(this);
-    g->addWidget(m_pPanel, 0, 0, 1, 4);
+    g->addWidget(m_pPanel, 0, 0, 1, 6);
     g->addWidget(m_pCurve, 1, 0, 1, 4);
-    g->addWidget(m_pCie, 0, 4, 2, 2);
+    g->addWidget(m_pCie, 1, 4, 1, 2);
     const QString range = m_engine.m_fIntTimeMin >= 1
                               ? Fmt(g_bEnglish ? "Inegral T(%.0f-%.0fms)" : "积分时间(%.0f-%.0fms)",
                                     m_engine.m_fIntTimeMin, m_engine.m_fIntTimeMax)
