@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QDesktopServices>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
@@ -23,6 +24,8 @@
 #include <cstdio>
 #include <string>
 #include <array>
+#include <chrono>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -30,10 +33,13 @@
 #include "CJudgeBasisDlg.h"
 #include "CPlotDisplay.h"
 #include "CTestInfoDlg.h"
+#include "CTestOptionsDlg.h"
 #include "SupplyAdjust.h"
 #include "TalvexUi.h"
+#include "TestReport.h"
 #include "platform/message.h"
 #include "platform/profile.h"
+#include "ui/CommandRunner.h"
 #include "talvex/ColorTables.h"
 #include "talvex/DataExport.h"
 #include "talvex/Judgement.h"
@@ -138,6 +144,8 @@ CLMView::CLMView(CLMDoc& doc, platform::Profile* profile, QWidget* parent)
     grid->setColumnStretch(1, 1);
     SwitchesToForm();
     m_pPhotometer = std::make_unique<CPhotometer>();
+    m_pStarter = std::make_unique<orva::CommandRunner>();
+    m_pSupply = &g_LampSupply;
     // The thread's points are taken on a timer, never on posted calls: a
     // timer waits its turn behind input and painting, so a backlog of points
     // cannot hold the window.
@@ -157,6 +165,7 @@ CLMView::~CLMView() {
     // here only the thread is stopped and waited for, before the photometer
     // object it works on is destroyed.
     g_bTestRun = 0;
+    WaitForStartWorker();
     m_pPhotometer->JoinThread();
     m_queue.Clear();
     if (m_pProfile) WritePhotometerSettings();
@@ -368,7 +377,11 @@ constexpr size_t kTakeAtOnce = 64;
 
 }  // namespace
 
-bool CLMView::Running() const { return g_bTestRun != 0 || m_pPhotometer->ThreadRunning(); }
+bool CLMView::Running() const {
+    return g_bTestRun != 0 || m_pPhotometer->ThreadRunning() || m_pStarter->Busy();
+}
+
+bool CLMView::CheckingLamp() const { return m_pStarter->Busy(); }
 
 bool CLMView::ReloadCalibration() {
     CPhotometer& ph = *m_pPhotometer;
@@ -376,22 +389,68 @@ bool CLMView::ReloadCalibration() {
     return ph.LoadCalibration() != 0;
 }
 
-bool CLMView::OnStartTest() {
-    if (Running() || m_doc.m_nCount >= 1) return false;
-    CPhotometer& ph = *m_pPhotometer;
-    ph.ApplyOptions(m_options);
+// The options into the photometer object, the run state, the document and the chart.
+void CLMView::OptionsToDocument() {
+    m_pPhotometer->ApplyOptions(m_options);
     m_options.Publish();
     m_doc.m_nInterval = m_options.IntervalSeconds();
     m_doc.m_bTemperature = HasTemperatureSensor(m_options.m_strLmType) ? 1 : 0;
     m_pChart->m_nInterval = m_doc.m_nInterval;
     m_pChart->m_bTemperature = m_doc.m_bTemperature;
+}
+
+void CLMView::OnTestOptions() {
+    if (Running() || m_doc.m_nCount >= 1) return;
+    CTestOptionsDlg dlg(m_options, m_pProfile, *m_pSupply, this);
+    if (dlg.exec() != QDialog::Accepted) return;
+    m_options = dlg.Options();
+    OptionsToDocument();
+    DrawCurves();
+    ReloadCalibration();  // of the head now chosen
+    ShowResults();
+    emit RunStateChanged();
+}
+
+// The lamp switched on by the program, where the options say so; false when
+// a step refused (after its message).
+bool CLMView::SwitchLampOn() {
+    m_lampSource = LampSource::Operator;
+    if (!g_bMeterOn) return true;
+    g_bBallastMeter = m_options.m_strPowerType == kBallastType ? 1 : 0;
+    if (g_bBallastMeter) {
+        if (!m_pSupply->ReadLimitSet(g_strAppPath)) return false;
+        m_pSupply->m_strPort = m_options.m_strPowerCom;
+    }
+    if (g_bSupplyLampCtrl) {
+        // A supply that was not set (failed or cancelled, and then reset)
+        // has not lit the lamp.
+        if (AdjustSupply(m_options, this).result != 0) return false;
+        m_lampSource = LampSource::Supply;
+    }
+    if (g_bBallastMeter) {
+        if (!g_bBallastLampOn && !LightBallast(*m_pSupply, m_pProfile, this)) return false;
+        m_lampSource = LampSource::Ballast;  // lit now or from the ballast dialog
+    }
+    return true;
+}
+
+bool CLMView::OnStartTest() {
+    if (Running() || m_doc.m_nCount >= 1) return false;
+    CPhotometer& ph = *m_pPhotometer;
+    OptionsToDocument();
 
     if (g_bPhotometerOn) ReloadCalibration();
-    if (g_bMeterOn) {
-        g_bBallastMeter = m_options.m_strPowerType == kBallastType ? 1 : 0;
-        if (g_bBallastMeter && !g_LampSupply.ReadLimitSet(g_strAppPath)) return false;
-        if (g_bSupplyLampCtrl) AdjustSupply(m_options, this);
+    // The spectral method computes the flux from the colour standard tables:
+    // without them every point would be recorded as 0 lm. Known before any
+    // lamp is switched on for a test that cannot run.
+    if (g_bPhotometerOn && ph.m_strLmType == "ORVA-2000" && !LoadColorStandard(g_strAppPath) &&
+        ph.m_nOrvaMethod != 0) {
+        platform::ShowMessage2(g_bEnglish, "光谱法所需的色度标准表未能读入，测试未开始!",
+                               "The spectral method needs the colour standard tables; the test was not started.",
+                               platform::MsgButtons::Ok, platform::MsgIcon::Error);
+        return false;
     }
+    if (!SwitchLampOn()) return false;
     if (!g_bSupplyLampCtrl && !g_bBallastMeter) {
         const int answer = platform::ShowMessage(platform::Message{
             platform::Pick(g_bEnglish, "按确定后进入点灯检测，请马上点灯!", "Press the OK button,then power the lamp at once."),
@@ -402,74 +461,167 @@ bool CLMView::OnStartTest() {
     g_bFirstSpectral = 1;
     g_bFirstSample = 1;
     g_bTestRun = 1;
-    if (g_bPhotometerOn && ph.m_strLmType == "ORVA-2000" && !LoadColorStandard(g_strAppPath) &&
-        ph.m_nOrvaMethod != 0) {
-        // The spectral method computes the flux from these tables: without
-        // them every point would be recorded as 0 lm.
-        g_bTestRun = 0;
-        g_bFirstSample = 0;
-        platform::ShowMessage2(g_bEnglish, "光谱法所需的色度标准表未能读入，测试未开始!",
-                               "The spectral method needs the colour standard tables; the test was not started.",
-                               platform::MsgButtons::Ok, platform::MsgIcon::Error);
-        return false;
-    }
 
+    // The check reads the instruments for as long as the lamp takes to light:
+    // on a worker, with the wait cursor, while the window goes on answering.
+    // Stop (the run flag cleared) ends it.
     const MeasureReaders readers = m_readers;
+    CPhotometer* photometer = &ph;
     LampOnCheck check;
     check.method = m_options.m_nOnType;
     check.meterOn = g_bMeterOn;
     check.photometerOn = g_bPhotometerOn;
     check.powerThreshold = m_options.m_fPowerOver;
     check.fluxThreshold = m_options.m_fFluxOver;
-    check.readPower = [&](float* power) {
+    check.readPower = [readers, photometer](float* power) {
         float v = 0, c = 0;
-        return readers.meter ? readers.meter(power, &v, &c) : ph.ReadMeter(power, &v, &c);
+        return readers.meter ? readers.meter(power, &v, &c) : photometer->ReadMeter(power, &v, &c);
     };
-    check.readFlux = [&](float* flux) {
+    check.readFlux = [readers, photometer](float* flux) {
         float t = 0;
-        return readers.sample ? readers.sample(flux, &t) : ph.SampleRetry(flux, &t);
+        return readers.sample ? readers.sample(flux, &t) : photometer->SampleRetry(flux, &t);
     };
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const int lit = CheckLampOn(check);
-    QApplication::restoreOverrideCursor();
-    if (!lit) {
+    check.stopped = [] { return g_bTestRun == 0; };
+    m_pStarter->Run([check] { return CheckLampOn(check); }, [this](int lit) { OnLampChecked(lit); });
+    emit RunStateChanged();
+    return true;
+}
+
+void CLMView::OnLampChecked(int lit) {
+    bool started = false;
+    if (lit && g_bTestRun) {
+        m_filter = AbnormalDataFilter{};
+        m_queue.Clear();
+        const MeasureReaders readers = m_readers;
+        started = m_pPhotometer->StartThread([this, readers](CPhotometer* p) {
+            return MeasureThread(
+                p, [this](const TestProgress& entry) { m_queue.Push(entry); }, readers);
+        });
+        if (started) m_pDrainTimer->start();
+    }
+    if (!started) {
         g_bTestRun = 0;
         g_bFirstSample = 0;
-        return false;
-    }
-    m_filter = AbnormalDataFilter{};
-    m_queue.Clear();
-    const bool started = ph.StartThread([this, readers](CPhotometer* p) {
-        return MeasureThread(
-            p,
-            [this](const TestProgress& entry) { m_queue.Push(entry); },
-            readers);
-    });
-    if (started) {
-        m_pDrainTimer->start();
-    } else {
-        g_bTestRun = 0;
+        LampOff();
     }
     emit RunStateChanged();
-    return started;
+}
+
+// A lamp that the program switched on for this test goes off again when the
+// test ends early (refused start, stop, failure, closing); the instrument is
+// left alone until the measurement thread has let it go.
+void CLMView::LampOff() {
+    const LampSource source = std::exchange(m_lampSource, LampSource::Operator);
+    if (source == LampSource::Operator) return;
+    if (source == LampSource::Ballast) g_bBallastLampOn = 0;
+    const TestOptions options = m_options;
+    CLampSupply* supply = m_pSupply;
+    const CPhotometer* ph = m_pPhotometer.get();
+    m_pStarter->Run(
+        [source, options, supply, ph] {
+            while (ph->ThreadRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            SwitchLampOff(source, options, *supply);
+            return 0;
+        },
+        [this](int) { emit RunStateChanged(); });
 }
 
 void CLMView::OnStopTest() {
     g_bTestRun = 0;
+    // A stop during the lamp-on check is handled where the check ends.
+    if (!m_pStarter->Busy()) LampOff();
     emit RunStateChanged();
+}
+
+// The start's worker may wait for the user's answer to a question, which is
+// shown on this thread: events other than input are served meanwhile.
+void CLMView::WaitForStartWorker() {
+    while (m_pStarter->Busy()) {
+        QEventLoop loop;
+        connect(m_pStarter.get(), &orva::CommandRunner::Idle, &loop, &QEventLoop::quit);
+        if (m_pStarter->Busy()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
 }
 
 void CLMView::EndRun() {
     g_bTestRun = 0;
+    WaitForStartWorker();
     m_pPhotometer->JoinThread();
     // Points that were read before the end are kept; the end's own message
     // (complete or failed) is no longer news.
     bool due = false;
-    for (const TestProgress& p : m_queue.Take(size_t(MAX_POINTS)))
+    for (const TestProgress& p : m_queue.Take(size_t(MAX_POINTS))) {
         if (p.progress == 1 && p.detail == 0) due |= OnTestProgress(p, false);
+        else if (p.progress == 1) m_lampSource = LampSource::Operator;  // the run had come to its end
+    }
     if (due) Redraw();
     m_pDrainTimer->stop();
+    LampOff();
+    WaitForStartWorker();
     emit RunStateChanged();
+}
+
+const int CLMView::kCommandIds[12] = {kCmdTestOptions, kCmdStartTest, kCmdStopTest, kCmdAbnormalFilter,
+                                      kCmdCursor,      kCmdCursorLeft, kCmdCursorRight, kCmdCursorFastLeft,
+                                      kCmdCursorFastRight, kCmdZoomIn,  kCmdZoomOut,    kCmdShowUI};
+
+CLMView::CommandUi CLMView::CommandState(int id) const {
+    const CChartStatic& c = *m_pChart;
+    const bool empty = m_doc.m_nCount < 1;
+    switch (id) {
+        // The options and the instruments are not changed under a run or its lamp-on check.
+        case kCmdTestOptions: return {empty && !Running(), false};
+        case kCmdStartTest: return {empty && !Running(), false};
+        case kCmdStopTest: return {g_bTestRun != 0, false};
+        case kCmdAbnormalFilter: return {true, m_bAbnormalFilter != 0};
+        case kCmdCursor: return {!empty, c.m_bCursorMode != 0};
+        case kCmdCursorLeft:
+        case kCmdCursorRight:
+        case kCmdCursorFastLeft:
+        case kCmdCursorFastRight: return {c.m_bCursorMode != 0, false};
+        case kCmdZoomIn: return {c.m_nWindow >= kWindowMin + kWindowStep, false};
+        case kCmdZoomOut: return {c.m_nWindow <= kWindowMax - kWindowStep, false};
+        case kCmdShowUI: return {c.m_bMeter != 0, c.m_bMeter != 0 && c.m_bShowUI != 0};
+        default: return {true, false};
+    }
+}
+
+void CLMView::OnCursorMode() {
+    if (m_doc.m_nCount < 1) return;
+    m_pChart->m_bCursorMode = !m_pChart->m_bCursorMode;
+    DrawCurves();
+}
+
+// The cursor moves within the points recorded; the previous place is kept.
+void CLMView::MoveCursor(int delta) {
+    CChartStatic& c = *m_pChart;
+    if (!c.m_bCursorMode) return;
+    c.m_nPrevCursor = c.m_nCursor;
+    c.m_nCursor = std::clamp(c.m_nCursor + delta, 0, std::max(c.m_nCount - 1, 0));
+    DrawCurves();
+}
+
+void CLMView::OnCursorLeft() { MoveCursor(-1); }
+void CLMView::OnCursorRight() { MoveCursor(1); }
+void CLMView::OnCursorFastLeft() { MoveCursor(-(m_pChart->m_nWindow / 20)); }
+void CLMView::OnCursorFastRight() { MoveCursor(m_pChart->m_nWindow / 20); }
+
+void CLMView::OnZoomIn() {
+    if (!CommandState(kCmdZoomIn).enabled) return;
+    m_pChart->m_nWindow -= kWindowStep;
+    DrawCurves();
+}
+
+void CLMView::OnZoomOut() {
+    if (!CommandState(kCmdZoomOut).enabled) return;
+    m_pChart->m_nWindow += kWindowStep;
+    DrawCurves();
+}
+
+void CLMView::OnShowUI() {
+    if (!m_pChart->m_bMeter) return;
+    m_pChart->m_bShowUI = !m_pChart->m_bShowUI;
+    DrawCurves();
 }
 
 void CLMView::DrainProgress() {
@@ -502,6 +654,8 @@ void CLMView::Redraw() {
 bool CLMView::OnTestProgress(const TestProgress& p, bool redraw) {
     if (p.progress == 0 || p.detail != 0) {
         g_bTestRun = 0;
+        if (p.progress == 0) LampOff();
+        else m_lampSource = LampSource::Operator;  // a run that came to its end keeps its lamp
         emit RunStateChanged();
         if (p.progress == 0) {
             platform::ShowMessage2(g_bEnglish, FailureMessage(0, p.detail, m_pPhotometer->m_strLmType),
@@ -535,6 +689,7 @@ bool CLMView::OnTestProgress(const TestProgress& p, bool redraw) {
     m_doc.m_nCount = n + 1;
     m_pChart->m_nCount = n + 1;
     m_doc.SetModifiedFlag();
+    if (n == 0) emit RunStateChanged();  // a test with points takes no new options
     if (!RedrawDue(n + 1)) return false;
     if (redraw) Redraw();
     return true;
@@ -591,145 +746,8 @@ bool CLMView::ExportPicture(const QString& path) {
 }  // namespace talvex
 
 namespace talvex {
-namespace {
 
-enum class Align { Left, Right, Centre };
-
-// A line of text whose top is at y, anchored at x as GDI-style text output.
-void TextAt(QPainter& p, int x, int y, const QString& text, Align align) {
-    const QFontMetrics fm(p.font(), p.device());
-    const int w = fm.horizontalAdvance(text);
-    const int left = align == Align::Left ? x : align == Align::Right ? x - w : x - w / 2;
-    p.drawText(QPoint(left, y + fm.ascent()), text);
-}
-
-QFont ReportFont(int pixels, int weight, bool italic = false) {
-    QFont f = PlotFont();
-    f.setPixelSize(std::max(pixels, 1));
-    f.setWeight(QFont::Weight(weight));
-    f.setItalic(italic);
-    return f;
-}
-
-QString Fmt(const char* format, double v) { return QString::asprintf(format, v); }
-
-}  // namespace
-
-void CLMView::DrawReport(QPainter& p, const QRect& page) {
-    const int w = page.width(), h = page.height();
-    const int ux = w / 40, uy = h / 75, s = std::min(w, h);
-    const QFont large = ReportFont(s / 40, 600), text = ReportFont(s / 55, 550),
-                value = ReportFont(s / 55, 550, true), small = ReportFont(s / 65, 550);
-    p.save();
-    p.setPen(QPen(Qt::black, 1));
-    p.setFont(text);
-    TextAt(p, 6 * ux, 7 * uy, T("澄栖光电变化分析软件Talvex测试报告", "Photoelectric change analysis report"), Align::Left);
-    p.setFont(large);
-    TextAt(p, 20 * ux, 12 * uy, T("光 电 变 化 曲 线", "Photoelectric change analysis"), Align::Centre);
-
-    const int n = std::clamp(m_doc.m_nCount, 0, MAX_POINTS);
-    int at = 0;
-    const float maxFlux = n > 0 ? MaxInWindow(g_fFlux, 0, n, at) : 0.0f;
-    const float maxPower = n > 0 ? MaxInWindow(g_fPower, 0, n, at) : 0.0f;
-    const float maxTemp = n > 0 ? MaxInWindow(g_fTemperature, 0, n, at) : 0.0f;
-    const float maxVolt = n > 0 ? MaxInWindow(g_fVoltage, 0, n, at) : 0.0f;
-    const float maxCurr = n > 0 ? MaxInWindow(g_fCurrent, 0, n, at) : 0.0f;
-    float maxEff = 1.0f;
-    for (int i = 0; i < n; ++i) {
-        const float e = g_fPower[i] != 0.0f ? g_fFlux[i] / g_fPower[i] : 0.0f;
-        if (e > maxEff) maxEff = e;
-    }
-
-    // The plot, drawn straight into the page on white: laid out at a screen
-    // size and scaled, so its texts keep their proportion on any printer.
-    const QRect picture(QPoint(2 * ux, 15 * uy - ux), QPoint(38 * ux, 35 * uy + ux));
-    if (picture.width() > 0 && picture.height() > 0) {
-        const QSize logical(1000, std::max(1, 1000 * picture.height() / picture.width()));
-        const QColor background = m_pPlot->Background();
-        m_pPlot->SetBackground(Qt::white);
-        p.save();
-        p.translate(picture.topLeft());
-        p.scale(double(picture.width()) / logical.width(), double(picture.height()) / logical.height());
-        m_pPlot->Draw(p, QRect(QPoint(0, 0), logical));
-        p.restore();
-        m_pPlot->SetBackground(background);
-    }
-
-    const JudgeBasis& b = m_pChart->m_Judge;
-    const int t = m_doc.m_bTemperature ? 2 : 0;
-    const bool electrical = m_pChart->m_bMeter && m_pChart->m_bShowUI;
-    const int e = electrical ? 4 : 0;
-    auto row = [&](int k, const char* zh, const char* en, const QString& v) {
-        p.setFont(text);
-        TextAt(p, 14 * ux, 35 * uy + k * uy, T(zh, en), Align::Right);
-        p.setFont(value);
-        TextAt(p, 14 * ux, 35 * uy + k * uy, v, Align::Left);
-    };
-    row(4, "上升时间 ", "Rising time ", QString::fromStdString(m_pChart->m_strRiseTime));
-    if (b.m_bManual)
-        row(6, "最终光通量 ", "Final flux ", Fmt("%.1flm", double(b.m_fEndFlux)));
-    else
-        row(6, "稳定时间 ", "Steady time ", QString::fromStdString(m_pChart->m_strSteadyTime));
-    row(8, "最大光通量 ", "Max flux ", Fmt("%.1flm", double(maxFlux)));
-    row(10, "最大电功率 ", "Max power ", Fmt("%.2fW", double(maxPower)));
-    row(12, "最大光效 ", "Max Eff ", Fmt("%.1flm/W", double(maxEff)));
-    if (t) row(14, "最高温度 ", "Max TMP ", Fmt("%.1f℃", double(maxTemp)));
-    if (electrical) {
-        row(14 + t, "最大电压 ", "Max Voltage ", Fmt("%.3fV", double(maxVolt)));
-        row(16 + t, "最大电流 ", "Max Current ", Fmt("%.3fA", double(maxCurr)));
-    }
-    row(14 + t + e, "测试总时间 ", "Total time ",
-        QString::fromStdString(FormatElapsed(int64_t(std::max(n - 1, 0)) * m_doc.m_nInterval)));
-    row(16 + t + e, "测试间隔 ", "Interval time ", QString::asprintf("%dsec", m_doc.m_nInterval));
-
-    const int first = 18 + t + e;
-    p.setFont(text);
-    TextAt(p, 10 * ux, 35 * uy + first * uy, T("判定依据 ", "Judgement "), Align::Right);
-    QStringList lines;
-    if (g_bEnglish) {
-        lines << "1.Rising time"
-              << QString::asprintf("From the lamp is lightup to flux reach   %d%% final flux for the first time.",
-                                   b.m_iUpTimePer)
-              << "2.Final flux";
-        if (b.m_bManual) {
-            lines << "Input final flux manually";
-        } else {
-            lines << "From the lamp is lightup to flux meet both the following qualifications:"
-                  << QString::asprintf("(1).In %dS,flux change no more than  %d%%.", b.m_iFluxTime, b.m_iFluxPer)
-                  << QString::asprintf("(2).In %dS,power change no more than  %d%%.", b.m_iPowerTime, b.m_iPowerPer);
-        }
-    } else {
-        lines << QString::fromUtf8("1.上升时间")
-              << QString::fromUtf8("自开灯到灯的光通量输出第一次达到最终光通量值  %1%的时间.").arg(b.m_iUpTimePer)
-              << QString::fromUtf8("2.最终光通量");
-        if (b.m_bManual) {
-            lines << QString::fromUtf8("用户手动输入最终光通量.");
-        } else {
-            lines << QString::fromUtf8("自开灯到灯的光通量输出第一次同时满足下列条件的光通量:")
-                  << QString::fromUtf8("(1).%1秒时间内光通量波动不超过  %2%.").arg(b.m_iFluxTime).arg(b.m_iFluxPer)
-                  << QString::fromUtf8("(2).%1秒时间内电功率波动不超过  %2%.").arg(b.m_iPowerTime).arg(b.m_iPowerPer);
-        }
-    }
-    for (int i = 0; i < lines.size(); ++i) TextAt(p, 10 * ux, 35 * uy + (first + i) * uy, lines[i], Align::Left);
-
-    p.setPen(QPen(Qt::black, 3));
-    p.drawLine(4 * ux, 8 * uy, 36 * ux, 8 * uy);
-    p.drawLine(4 * ux, 67 * uy, 36 * ux, 67 * uy);
-
-    p.setFont(small);
-    auto q = [](const std::string& v) { return QString::fromStdString(v); };
-    TextAt(p, 9 * ux, 68 * uy, T("产品型号: ", "Product Type: ") + q(m_doc.m_strModel), Align::Left);
-    TextAt(p, 21 * ux, 68 * uy, T("产品编号: ", "Number: ") + q(m_doc.m_strNumber), Align::Left);
-    TextAt(p, 9 * ux, 69 * uy,
-           g_bEnglish ? "Temperature: " + q(m_doc.m_strTemperature) + "deg"
-                      : QString::fromUtf8("环境温度: ") + q(m_doc.m_strTemperature) + QString::fromUtf8("℃"),
-           Align::Left);
-    TextAt(p, 21 * ux, 69 * uy, T("环境湿度: ", "Humidity: ") + q(m_doc.m_strHumidity) + "%", Align::Left);
-    TextAt(p, 9 * ux, 70 * uy, T("测试员: ", "Operator: ") + q(m_doc.m_strTester), Align::Left);
-    TextAt(p, 21 * ux, 70 * uy, T("测试日期: ", "Date: ") + q(m_doc.m_strDate), Align::Left);
-    TextAt(p, 9 * ux, 71 * uy, T("备注: ", "Remark: ") + q(m_doc.m_strRemark), Align::Left);
-    p.restore();
-}
+void CLMView::DrawReport(QPainter& p, const QRect& page) { DrawTestReport(p, page, m_doc, *m_pChart, *m_pPlot); }
 
 bool CLMView::PrintReport(QPrinter& printer) {
     if (m_doc.m_nCount < 1) return false;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "LampStart.h"
 #include "talvex/MeasureThread.h"
 #include "talvex/TestControl.h"
 #include "talvex/TestOptions.h"
@@ -20,13 +21,37 @@ class QPrinter;
 namespace platform {
 class Profile;
 }
+namespace orva {
+class CommandRunner;
+}
 
 namespace talvex {
 
 class CPhotometer;
+class CLampSupply;
 class CChartStatic;
 class CLMDoc;
 class CPlotDisplay;
+
+// The commands the view answers (menu, tool bar and key ids).
+enum ViewCommand : int {
+    kCmdTestOptions = 32771,
+    kCmdStartTest = 32773,
+    kCmdStopTest = 32774,
+    kCmdCursorFastLeft = 32775,
+    kCmdCursorLeft = 32776,
+    kCmdCursorRight = 32777,
+    kCmdCursorFastRight = 32778,
+    kCmdCursor = 32781,
+    kCmdZoomIn = 32784,
+    kCmdZoomOut = 32788,
+    kCmdShowUI = 32794,
+    kCmdAbnormalFilter = 32798,
+};
+// The chart's window (points across it) moves by 50 and stays within these.
+inline constexpr int kWindowStep = 50;
+inline constexpr int kWindowMin = 51;
+inline constexpr int kWindowMax = 3251;
 
 class CLMView : public QWidget {
     Q_OBJECT
@@ -50,10 +75,20 @@ public:
     void OnCurveSwitch();
 
     // ---- test control
-    // Start test: calibration, lamp supply or the user's lamp, the lamp-on
-    // check, then the measurement thread. False when no run started.
+    // The test options dialog, modal; OK hands its values to the photometer
+    // object, the run state and the chart, and reloads the head's calibration.
+    void OnTestOptions();
+    // Start test: calibration, the lamp switched on by the ZJ supply, the
+    // ballast or the user, then the lamp-on check on a worker (the window
+    // keeps answering; Stop gives up), then the measurement thread. False
+    // when a step refused and nothing is under way; true while the check
+    // runs or the run has started.
     bool OnStartTest();
-    // Stop test: the run ends at the thread's next check.
+    // The lamp-on check is under way.
+    bool CheckingLamp() const;
+    // Stop test: the run ends at the thread's next check. A lamp that the
+    // program switched on for the test (ZJ supply, ballast) goes off; so it
+    // does when an instrument fails or the run is ended (EndRun).
     void OnStopTest();
     // Ends a run for good (closing, a new or another document): clears the
     // run, waits for the thread and drops the points still on their way.
@@ -65,9 +100,30 @@ public:
     // `redraw`: a point whose count the throttle names is drawn at once;
     // otherwise the caller draws once for a batch.
     bool OnTestProgress(const TestProgress& p, bool redraw = true);
+    // ---- the curve chart's cursor and window, and its voltage/current curves
+    void OnCursorMode();     // on or off, with points only
+    void OnCursorLeft();     // one point
+    void OnCursorRight();
+    void OnCursorFastLeft();   // a twentieth of the window
+    void OnCursorFastRight();
+    void OnZoomIn();         // 50 points fewer across the chart, down to 51
+    void OnZoomOut();        // 50 more, up to 3251
+    void OnShowUI();         // with the electrical series only
+    // Whether a command of the view can be given now, and its check mark.
+    struct CommandUi {
+        bool enabled = true;
+        bool checked = false;
+    };
+    CommandUi CommandState(int id) const;
+    // The view's command ids (the frame's menus, tool bar and keys).
+    static const int kCommandIds[12];
+
     // The options of the next run, and the photometer object.
     TestOptions& Options() { return m_options; }
     CPhotometer& Photometer() { return *m_pPhotometer; }
+    // The ballast driver of the test start and the options (the process-wide
+    // one unless replaced, for tests).
+    void SetLampSupply(CLampSupply* supply) { m_pSupply = supply; }
     // Readings in place of the instruments' (tests).
     void SetReaders(MeasureReaders readers) { m_readers = std::move(readers); }
     // ---- export
@@ -133,6 +189,12 @@ private:
     void DrainProgress();
     void Redraw();
     bool ReloadCalibration();
+    void OptionsToDocument();
+    bool SwitchLampOn();
+    void OnLampChecked(int lit);
+    void LampOff();
+    void WaitForStartWorker();
+    void MoveCursor(int delta);
     TestOptions m_options;
     std::unique_ptr<CPhotometer> m_pPhotometer;
     MeasureReaders m_readers;
@@ -142,6 +204,11 @@ private:
     int m_nRedraws = 0;
     QString m_strPicturePath;  // the last picture export
     QTimer* m_pDrainTimer = nullptr;
+    CLampSupply* m_pSupply;
+    LampSource m_lampSource = LampSource::Operator;  // who lit the lamp for the test under way
+    // The lamp-on check and the switch-off of a lamp after a test ended early;
+    // destroyed before the photometer object the check reads.
+    std::unique_ptr<orva::CommandRunner> m_pStarter;
 };
 
 }  // namespace talvex

@@ -19,6 +19,8 @@
 #include <QStyle>
 #include <QToolBar>
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 #include "CAboutDlg.h"
 #include "CLMView.h"
@@ -62,6 +64,7 @@ const CommandDef kCommands[] = {
     {32783, "判定依据(&B)...", "Judgement &basis...", "", QStyle::SP_FileDialogInfoView, false},
     {32791, "测试信息(&I)...", "Test &information...", "", QStyle::SP_FileDialogContentsView, false},
     {32798, "测试过程中使用异常数据处理(&C)", "Abnormal-data &correction during the test", "", -1, true},
+    {32794, "显示电压/电流曲线(&U)", "&Voltage and current curves", "", -1, true},
     {32795, "英文版(&E)", "&English version", "", -1, true},
     {32796, "中文版(&C)", "&Chinese version", "", -1, true},
     {57664, "关于 Talvex(&A)...", "&About Talvex...", "", QStyle::SP_TitleBarContextHelpButton, false},
@@ -84,7 +87,7 @@ struct MenuDef {
 };
 const MenuDef kMenus[] = {
     {"文件(&F)", "&File", {57600, 57601, 57603, 57604, 0, 32793, 32792, 0, 57607, 57609, 57606, 0, -1, 0, 57665}},
-    {"操作(&M)", "&Operation", {32771, 0, 32773, 32774, 0, 32783, 32791, 0, 32798}},
+    {"操作(&M)", "&Operation", {32771, 0, 32773, 32774, 0, 32783, 32791, 0, 32798, 32794}},
     {"帮助(&H)", "&Help", {32795, 32796, 0, 57664}},
 };
 const int kToolBar[] = {57600, 57601, 57603, 0, 32771, 32773, 32774, 0, 32783, 32791, 0, 32792, 32793, 0, 57607, 0, 57664};
@@ -168,6 +171,20 @@ void CMainFrame::BuildCommands() {
     Connect(57607, &CMainFrame::OnFilePrint);
     Connect(57609, &CMainFrame::OnFilePrintPreview);
     Connect(32792, &CMainFrame::OnExportPicture);
+    // The view's commands; the frame's command states follow each of them.
+    const std::pair<int, std::function<void(CLMView&)>> viewCommands[] = {
+        {kCmdTestOptions, &CLMView::OnTestOptions},       {kCmdCursor, &CLMView::OnCursorMode},
+        {kCmdCursorLeft, &CLMView::OnCursorLeft},         {kCmdCursorRight, &CLMView::OnCursorRight},
+        {kCmdCursorFastLeft, &CLMView::OnCursorFastLeft}, {kCmdCursorFastRight, &CLMView::OnCursorFastRight},
+        {kCmdZoomIn, &CLMView::OnZoomIn},                 {kCmdZoomOut, &CLMView::OnZoomOut},
+        {kCmdShowUI, &CLMView::OnShowUI},
+    };
+    for (const auto& command : viewCommands) {
+        connect(Command(command.first), &QAction::triggered, this, [this, handler = command.second] {
+            handler(*m_pView);
+            UpdateTestCommands();
+        });
+    }
 }
 
 void CMainFrame::Connect(int id, void (CMainFrame::*handler)()) {
@@ -202,6 +219,7 @@ void CMainFrame::BuildMenus() {
             }
         }
         if (m.ids.back() == 57664) connect(menu, &QMenu::aboutToShow, this, &CMainFrame::OnUpdateLanguage);
+        connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateTestCommands);
     }
     UpdateRecentMenu();
 }
@@ -372,11 +390,14 @@ void CMainFrame::OnAbnormalFilter() {
 }
 
 void CMainFrame::UpdateTestCommands() {
-    const bool running = g_bTestRun != 0;
-    const bool empty = m_doc.m_nCount < 1;
-    Command(32773)->setEnabled(empty && !running && !m_pView->Running());
-    Command(32774)->setEnabled(running);
-    Command(32798)->setChecked(m_pView->AbnormalFilterOn() != 0);
+    // The view's commands follow its state: the run, the points, the chart's
+    // cursor and window. Keys of a disabled command go to the focused control.
+    for (int id : CLMView::kCommandIds) {
+        const CLMView::CommandUi ui = m_pView->CommandState(id);
+        QAction* a = Command(id);
+        a->setEnabled(ui.enabled);
+        if (a->isCheckable()) a->setChecked(ui.checked);
+    }
 }
 
 void CMainFrame::OnRecentFile(int index) {

@@ -6,6 +6,15 @@
 
 namespace talvex {
 
+namespace {
+
+constexpr int kPauseMs = 1000;   // between readings
+constexpr int kSliceMs = 10;     // a stop request is seen within this
+
+bool Stopped(const LampOnCheck& c) { return c.stopped && c.stopped(); }
+
+}  // namespace
+
 int CheckLampOn(const LampOnCheck& c) {
     if (c.method != 0 && c.method != 1) return 0;
     const bool byPower = c.method == 0;
@@ -14,6 +23,7 @@ int CheckLampOn(const LampOnCheck& c) {
     const float threshold = byPower ? c.powerThreshold : c.fluxThreshold;
     int below = 0;
     for (;;) {
+        if (Stopped(c)) return 0;
         float value = 0.0f;
         if (!read || !read(&value)) {
             if (byPower)
@@ -30,13 +40,17 @@ int CheckLampOn(const LampOnCheck& c) {
         }
         if (value >= threshold) return 1;
         if (++below >= 50) {
+            if (Stopped(c)) return 0;
             if (platform::ShowMessage2(g_bEnglish, "还没有检测到点灯,是否继续检测？",
                                        "The lamp has not been lightup,continue?", platform::MsgButtons::YesNo,
                                        platform::MsgIcon::Question) != platform::kIdYes)
                 return 0;
             below = 0;
         }
-        Pause(1000);
+        for (int waited = 0; waited < kPauseMs; waited += kSliceMs) {
+            if (Stopped(c)) return 0;
+            Pause(kSliceMs);
+        }
     }
 }
 

@@ -113,10 +113,11 @@ TEST_F(FrameTest, LanguageAtStartAndLanguageCommands) {
 TEST_F(FrameTest, CommandsIdsShortcutsAndHandlers) {
     platform::Profile profile(m_dir + "Talvex.ini");
     CMainFrame frame(profile);
-    for (int id : {57600, 57601, 57603, 57604, 57606, 57665, 57664, 32795, 32796, 32783, 32791, 32773, 32798, 32792, 32793, 57607, 57609})
+    for (int id : {57600, 57601, 57603, 57604, 57606, 57665, 57664, 32795, 32796, 32783, 32791, 32771, 32773, 32798,
+                   32792, 32793, 57607, 57609, 32784, 32788, 32794})
         EXPECT_TRUE(Cmd(frame, id)->isEnabled()) << id;
-    // Stop only during a run; the rest are not offered yet.
-    for (int id : {32771, 32774, 32784})
+    // Stop only during a run; the cursor only with points, its moves only while it is on.
+    for (int id : {32774, 32781, 32776, 32777, 32775, 32778})
         EXPECT_FALSE(Cmd(frame, id)->isEnabled()) << id;
     EXPECT_EQ(Cmd(frame, 32773)->shortcut(), QKeySequence(Qt::Key_F3));
     EXPECT_EQ(Cmd(frame, 32774)->shortcut(), QKeySequence(Qt::Key_F5));
@@ -130,6 +131,96 @@ TEST_F(FrameTest, CommandsIdsShortcutsAndHandlers) {
     EXPECT_TRUE(about[1].startsWith("Ver:   V1.47                  Build:  "));
     EXPECT_EQ(about[4], "");
     EXPECT_EQ(CAboutDlg::Lines(0)[0], "光电变化曲线分析软件   Talvex");
+}
+
+// The chart's cursor and window through the view's commands and keys: what
+// each command is allowed to do when, its check mark, and moves held within
+// the points and the window's bounds.
+TEST_F(FrameTest, CursorZoomAndCurveCommandsFollowTheChart) {
+    platform::Profile profile(m_dir + "Talvex.ini");
+    CMainFrame frame(profile);
+    const std::pair<int, QKeySequence> keys[] = {
+        {32784, QKeySequence(Qt::Key_F1)},   {32788, QKeySequence(Qt::Key_F2)},
+        {32776, QKeySequence(Qt::Key_Left)}, {32777, QKeySequence(Qt::Key_Right)},
+        {32775, QKeySequence(Qt::Key_Up)},   {32778, QKeySequence(Qt::Key_Down)},
+        {32781, QKeySequence(Qt::Key_Space)},
+    };
+    for (const auto& [id, key] : keys) EXPECT_EQ(Cmd(frame, id)->shortcut(), key) << id;
+    // The voltage/current curves: shown for a test with electrical series.
+    EXPECT_TRUE(Cmd(frame, 32794)->isChecked());
+
+    ASSERT_TRUE(frame.OpenDocumentFile(QString::fromStdString(FinishedTest())));
+    CChartStatic& chart = *frame.View()->Chart();
+    EXPECT_FALSE(Cmd(frame, 32771)->isEnabled());  // a test with points takes no new options
+    EXPECT_TRUE(Cmd(frame, 32781)->isEnabled());
+    EXPECT_FALSE(Cmd(frame, 32776)->isEnabled());
+    Cmd(frame, 32781)->trigger();
+    EXPECT_TRUE(Cmd(frame, 32781)->isChecked());
+    EXPECT_EQ(chart.m_bCursorMode, 1);
+
+    // Moves of the cursor over 720 points with 401 across the chart (a
+    // twentieth is 20): each keeps where it came from.
+    struct Move {
+        int id;
+        int cursor, previous;
+    };
+    const Move moves[] = {
+        {32776, 0, 0},     // left at the first point stays
+        {32777, 1, 0},     {32778, 21, 1},  {32775, 1, 21},
+        {32775, 0, 1},     // fast left stops at the first point
+        {32778, 20, 0},
+    };
+    for (const Move& m : moves) {
+        Cmd(frame, m.id)->trigger();
+        EXPECT_EQ(chart.m_nCursor, m.cursor) << m.id;
+        EXPECT_EQ(chart.m_nPrevCursor, m.previous) << m.id;
+    }
+    chart.m_nCursor = 710;
+    Cmd(frame, 32778)->trigger();
+    EXPECT_EQ(chart.m_nCursor, 719);  // fast right stops at the last point
+    Cmd(frame, 32777)->trigger();
+    EXPECT_EQ(chart.m_nCursor, 719);
+
+    // Zoom in by 50 down to 51 (the last step from 101), zoom out up to 3251.
+    int steps = 0;
+    while (Cmd(frame, 32784)->isEnabled() && steps < 100) {
+        Cmd(frame, 32784)->trigger();
+        ++steps;
+    }
+    EXPECT_EQ(steps, 7);
+    EXPECT_EQ(chart.m_nWindow, 51);
+    Cmd(frame, 32784)->trigger();  // disabled: nothing happens
+    EXPECT_EQ(chart.m_nWindow, 51);
+    for (steps = 0; Cmd(frame, 32788)->isEnabled() && steps < 100; ++steps) Cmd(frame, 32788)->trigger();
+    EXPECT_EQ(steps, 64);
+    EXPECT_EQ(chart.m_nWindow, 3251);
+    EXPECT_TRUE(Cmd(frame, 32784)->isEnabled());
+    Cmd(frame, 32775)->trigger();
+    EXPECT_EQ(chart.m_nCursor, 719 - 3251 / 20);
+
+    // The voltage/current curves off and on again.
+    Cmd(frame, 32794)->trigger();
+    EXPECT_FALSE(Cmd(frame, 32794)->isChecked());
+    EXPECT_EQ(chart.m_bShowUI, 0);
+    Cmd(frame, 32794)->trigger();
+    EXPECT_TRUE(Cmd(frame, 32794)->isChecked());
+
+    // Cursor off: its moves go; a test without electrical series offers no
+    // voltage/current curves.
+    Cmd(frame, 32781)->trigger();
+    EXPECT_FALSE(Cmd(frame, 32781)->isChecked());
+    EXPECT_FALSE(Cmd(frame, 32777)->isEnabled());
+    CLMDoc plain;
+    plain.m_nCount = 30;
+    plain.m_bElectrical = 0;
+    ASSERT_TRUE(plain.OnSaveDocument(m_dir + "plain.tvx"));
+    ASSERT_TRUE(frame.OpenDocumentFile(QString::fromStdString(m_dir + "plain.tvx")));
+    EXPECT_FALSE(Cmd(frame, 32794)->isEnabled());
+    EXPECT_FALSE(Cmd(frame, 32794)->isChecked());
+    // A new test: no points, no cursor.
+    ASSERT_TRUE(frame.NewDocument());
+    EXPECT_FALSE(Cmd(frame, 32781)->isEnabled());
+    EXPECT_TRUE(Cmd(frame, 32771)->isEnabled());
 }
 
 TEST_F(FrameTest, OpenSaveAndThePromptKeepTheTest) {

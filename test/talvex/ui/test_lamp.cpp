@@ -24,8 +24,8 @@
 #include "platform/profile.h"
 #include "talvex/LampSupply.h"
 #include "talvex/TalvexGlobals.h"
-#include "testsupport/dialog_fixture.h"
 #include "../talvex_test.h"
+#include "lamp_fixture.h"
 
 using namespace talvex;
 
@@ -33,28 +33,7 @@ namespace {
 
 SerialOptions Fast() { return talvex_test::FastForm(); }
 
-struct LampTest : testsupport::DialogTest {
-    std::unique_ptr<platform::Profile> profile;
-    std::string savedAppPath;
-    void SetUp() override {
-        DialogTest::SetUp();
-        g_bEnglish = 1;
-        g_bBallastLampOn = 0;
-        savedAppPath = g_strAppPath;
-        g_strAppPath = m_dir;
-        profile = std::make_unique<platform::Profile>(m_dir + "Talvex.ini");
-        Write("range.dat", "U RANGE:0 30\r\nI RANGE:0 5\r\n");
-        Write("limit.set", "VOL    RANGE(V):0 600\r\nFREQ   RANGE(kHz):20 40\r\nCURR   RANGE(mA):0 600\r\n");
-        Write("btsta.dat",
-              "Power(W)  Current(A)   Us(V)\r\nLimit:0.1\r\nTYPE Number:2\r\nT8\r\nNum:2\r\n36 0.43 103\r\n"
-              "18 0.37 59\r\nT5\r\nNum:1\r\n28 0.17 167\r\n");
-        Write("GBsta.dat", "Power(W)  Voltage(V) Current(A)  RES(ohm)\r\nNum:1\r\n36 103 0.43 240\r\n");
-    }
-    void TearDown() override {
-        g_strAppPath = savedAppPath;
-        DialogTest::TearDown();
-    }
-    void Write(const std::string& name, const std::string& text) { std::ofstream(m_dir + name) << text; }
+struct LampTest : talvex_test::LampFilesTest {
     static void Click(QWidget& w, const char* id) { Child<QAbstractButton>(w, id)->click(); }
     // A button of the ballast dialog, and the commands it starts run to their end.
     static void Press(CBallastDlg& dlg, const char* id) {

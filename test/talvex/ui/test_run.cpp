@@ -18,6 +18,7 @@
 #include "talvex/Photometer.h"
 #include "talvex/TalvexGlobals.h"
 #include "testsupport/dialog_fixture.h"
+#include "../talvex_test.h"
 
 using namespace talvex;
 
@@ -237,6 +238,105 @@ TEST_F(RunTest, PhotometerSettingsAreKeptInTheProfile) {
     frame = std::make_unique<CMainFrame>(*profile);
     EXPECT_FLOAT_EQ(View().Options().m_fFluxOver, 2.5f);
     EXPECT_EQ(View().Options().m_nAvgNum, 7);
+}
+
+}  // namespace
+
+namespace {
+
+// The lamp-on check reads on a worker of its own: the window goes on
+// answering (its timer fires while the check waits on that), the commands
+// show a start under way, and the run starts once the lamp is seen lit.
+TEST_F(RunTest, LampOnCheckRunsOffTheWindowThread) {
+    View().Options().m_nTotal = 1;
+    const std::thread::id windowThread = std::this_thread::get_id();
+    std::atomic<bool> windowAnswered{false};
+    std::atomic<int> checkReadings{0};
+    std::atomic<bool> checkOffWindow{true};
+    MeasureReaders r;
+    r.meter = [&](float* p, float* v, float* c) {
+        *v = 220.0f;
+        *c = 0.2f;
+        if (g_bFirstSample && readings.load() == 0 && checkReadings < 3) {
+            // A lamp that takes three readings to light; the first waits
+            // until the window has handled a timer.
+            if (std::this_thread::get_id() == windowThread) checkOffWindow = false;
+            for (int i = 0; i < 5000 && checkReadings == 0 && !windowAnswered; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ++checkReadings;
+            *p = 0.0f;
+            return 1;
+        }
+        *p = 44.0f;
+        return 1;
+    };
+    r.sample = [this](float* f, float* t) {
+        ++readings;
+        *f = 800.0f;
+        *t = 25.0f;
+        return 1;
+    };
+    View().SetReaders(r);
+    QTimer::singleShot(0, [&] { windowAnswered = true; });
+    ASSERT_TRUE(View().OnStartTest());
+    EXPECT_TRUE(View().CheckingLamp());
+    EXPECT_TRUE(View().Running());
+    EXPECT_FALSE(frame->Command(32773)->isEnabled());
+    EXPECT_FALSE(frame->Command(32771)->isEnabled());
+    EXPECT_TRUE(frame->Command(32774)->isEnabled());
+    Finish();
+    EXPECT_TRUE(windowAnswered);
+    EXPECT_TRUE(checkOffWindow);
+    EXPECT_EQ(checkReadings.load(), 3);
+    EXPECT_EQ(frame->Doc().m_nCount, 61);
+    EXPECT_FLOAT_EQ(g_fPower[60], 44.0f);
+}
+
+// A lamp that never lights: Stop ends the check (the user said go on to
+// every question), nothing runs and a new start is offered; closing during
+// the check ends it the same way.
+TEST_F(RunTest, StopOrCloseDuringTheLampOnCheckStartsNothing) {
+    for (bool close : {false, true}) {
+        View().Options().m_nTotal = 1;
+        std::atomic<int> checkReadings{0};
+        MeasureReaders r;
+        r.meter = [&](float* p, float* v, float* c) {
+            ++checkReadings;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            *p = 0.0f;
+            *v = *c = 0.0f;
+            return 1;
+        };
+        r.sample = [this](float* f, float* t) {
+            ++readings;
+            *f = *t = 0.0f;
+            return 1;
+        };
+        View().SetReaders(r);
+        platform::SetMessageSink(talvex_test::GoOnSink(m_msgMutex, m_messages, m_answer));
+        ASSERT_TRUE(View().OnStartTest());
+        QElapsedTimer t;
+        t.start();
+        while (checkReadings < 120 && t.elapsed() < 10000) QApplication::processEvents(QEventLoop::AllEvents, 5);
+        EXPECT_TRUE(Said("The lamp has not been lightup,continue?"));
+        EXPECT_TRUE(View().CheckingLamp());
+        if (close) {
+            frame->close();
+        } else {
+            frame->Command(32774)->trigger();
+            while (View().CheckingLamp() && t.elapsed() < 10000) QApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        EXPECT_FALSE(View().CheckingLamp());
+        EXPECT_FALSE(View().Running());
+        EXPECT_EQ(g_bTestRun.load(), 0);
+        EXPECT_EQ(readings.load(), 0);
+        EXPECT_EQ(frame->Doc().m_nCount, 0);
+        const int after = checkReadings;
+        QApplication::processEvents();
+        EXPECT_EQ(checkReadings.load(), after);  // nothing reads any more
+        EXPECT_TRUE(frame->Command(32773)->isEnabled());
+        EXPECT_TRUE(frame->Command(32771)->isEnabled());
+    }
 }
 
 }  // namespace
