@@ -14,6 +14,7 @@
 #include "RouDraw.h"
 #include "SpecEngine.h"
 #include "RouDrawSupport.h"
+#include "ReportPrint.h"
 #include "ui/DrawText.h"
 
 using rou_draw::Fmt;
@@ -24,7 +25,29 @@ const char* L(const char* zh, const char* en) { return g_bEnglish ? en : zh; }
 
 }  // namespace
 
-void DrawCIE1931Diagram(QPainter& p, int left, int top, int right, int bottom, float x, float y, float cct) {
+void DrawPageFrame(QPainter& p, int left, int top, int right, int bottom, int page, int pages, int showLogo,
+                   int logoSide, int showPageText, const ReportTexts& texts) {
+    p.save();
+    const QFont font = orva::PinnedFont("Courier New", (bottom - top) / 52, 600);
+    p.setFont(font);
+    const QFontMetrics fm(font, p.device());
+    const int t = fm.height() + fm.leading(), w = fm.averageCharWidth();
+    Text(p, left + 4 * w, top - t, QString::fromStdString(g_bEnglish ? texts.titleE : texts.titleC), Qt::black);
+    if (showPageText) Text(p, right - 20 * w, top - t, Fmt(L("第 %d 页  共 %d 页", "%d Of %d "), page, pages), Qt::black);
+    p.setPen(QPen(Qt::black, 3));
+    p.drawLine(left, top, right, top);
+    if (showLogo) {
+        const int L = (right - left) / 4, H = L * 125 / 370;
+        const int y = top + (L * -125) / 370 - 3 * t / 2;
+        const int x = logoSide == 0 ? left : right - L;
+        if (texts.logo && texts.logo->IsLoaded()) texts.logo->Draw(&p, x, y, L, H, 0, 0);
+        p.fillRect(x, y, L, t / 2, Qt::white);
+    }
+    p.restore();
+}
+
+void DrawCIE1931Diagram(const CRouData&, QPainter& p, int left, int top, int right, int bottom, float x, float y,
+                        float cct) {
     p.save();
     const int W = right - left, H = bottom - top;
     if (g_ColorStandard.m_Pic1931 && g_ColorStandard.m_Pic1931->IsLoaded())
@@ -98,7 +121,7 @@ int DrawReportPage(CRouData& r, QPainter& p, int left, int top, int right, int b
     r.m_iKind = 3;
     DrawCurve(r, p, left + W / 30, chartBottom + c, right - W / 30 - 14 * c, chartBottom + 16 * c, &none, QString(), 1);
     r.m_iKind = kind;
-    DrawCIE1931Diagram(p, right - W / 30 - 14 * c, chartBottom + c, right - W / 30, chartBottom + 16 * c, r.m_fX,
+    DrawCIE1931Diagram(r, p, right - W / 30 - 14 * c, chartBottom + c, right - W / 30, chartBottom + 16 * c, r.m_fX,
                        r.m_fY, r.m_fCCT);
 
     const int x = left + c;
