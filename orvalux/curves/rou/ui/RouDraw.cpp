@@ -24,6 +24,16 @@ const QColor kCurve(96, 255, 128);
 
 QString Tr(const char* zh, const char* en) { return QString::fromUtf8(g_bEnglish ? en : zh); }
 
+// A text's anchor moved just enough that the text stays within left..right
+// (the chart's own texts never run off its edges, whatever the font's widths).
+int Inside(const QPainter& p, int x, const QString& s, orva::TextAlign a, int left, int right) {
+    const int w = static_cast<int>(std::ceil(QFontMetricsF(p.font()).horizontalAdvance(s)));
+    const int l = a == orva::TextAlign::Left ? x : a == orva::TextAlign::Center ? x - w / 2 : x - w;
+    int shift = 0;
+    if (l + w > right) shift = right - (l + w);
+    if (l + shift < left) shift = left - l;
+    return x + shift;
+}
 
 }  // namespace
 
@@ -95,14 +105,20 @@ void DrawCurve(CRouData& r, QPainter& p, int left, int top, int right, int botto
                     second = r.m_iKind == 3   ? Fmt("Spectrum :%5.4f", v)
                              : r.m_iKind == 0 ? Fmt("Intensity :%5.0f", v)
                              : Fmt(r.m_iKind == 2 ? "Transmittance :%5.4f" : "Reflectance :%5.4f", v);
-                    Text(p, x1 - 17 * w, y0, Fmt("Wavelength(nm):%5.1f", wl), ink);
-                    Text(p, x1 - 17 * w, y0 + t, second, ink);
+                    const QString first = Fmt("Wavelength(nm):%5.1f", wl);
+                    const int x = std::min(Inside(p, x1 - 17 * w, first, orva::TextAlign::Left, left, right),
+                                           Inside(p, x1 - 17 * w, second, orva::TextAlign::Left, left, right));
+                    Text(p, x, y0, first, ink);
+                    Text(p, x, y0 + t, second, ink);
                 } else {
                     second = r.m_iKind == 3   ? Fmt("相对光谱 : %5.4f", v)
                              : r.m_iKind == 0 ? Fmt("    强度 : %5.0f", v)
                              : Fmt(r.m_iKind == 2 ? "   透射率: %5.4f" : "   反射率: %5.4f", v);
-                    Text(p, x1 - 16 * w, static_cast<int>(y0 - 0.3 * t), Fmt("波长(nm) : %5.1f", wl), ink);
-                    Text(p, x1 - 16 * w, static_cast<int>(y0 + 0.7 * t), second, ink);
+                    const QString first = Fmt("波长(nm) : %5.1f", wl);
+                    const int x = std::min(Inside(p, x1 - 16 * w, first, orva::TextAlign::Left, left, right),
+                                           Inside(p, x1 - 16 * w, second, orva::TextAlign::Left, left, right));
+                    Text(p, x, static_cast<int>(y0 - 0.3 * t), first, ink);
+                    Text(p, x, static_cast<int>(y0 + 0.7 * t), second, ink);
                 }
             }
         }
@@ -143,7 +159,8 @@ void DrawCurve(CRouData& r, QPainter& p, int left, int top, int right, int botto
         if (r.m_iKind == 1) chartTitle = QString::fromUtf8("光谱反射率");
         if (r.m_iKind == 2) chartTitle = QString::fromUtf8("光谱透射率");
     }
-    Text(p, vx, ty, valueTitle, titleInk, orva::TextAlign::Center);
+    Text(p, Inside(p, vx, valueTitle, orva::TextAlign::Center, left, right), ty, valueTitle, titleInk,
+         orva::TextAlign::Center);
     if (!chartTitle.isEmpty()) Text(p, x0 + (x1 - x0) / 2, ty, chartTitle, titleInk, orva::TextAlign::Center);
     p.restore();
 }

@@ -14,6 +14,7 @@
 #include "RouDraw.h"
 #include "SpecEngine.h"
 #include "RouDrawSupport.h"
+#include "ReportPrint.h"
 #include "ui/DrawText.h"
 
 using rou_draw::Fmt;
@@ -23,6 +24,27 @@ namespace {
 const char* L(const char* zh, const char* en) { return g_bEnglish ? en : zh; }
 
 }  // namespace
+
+void DrawPageFrame(QPainter& p, int left, int top, int right, int bottom, int page, int pages, int showLogo,
+                   int logoSide, int showPageText, const ReportTexts& texts) {
+    p.save();
+    const QFont font = orva::PinnedFont("Courier New", (bottom - top) / 52, 600);
+    p.setFont(font);
+    const QFontMetrics fm(font, p.device());
+    const int t = fm.height() + fm.leading(), w = fm.averageCharWidth();
+    Text(p, left + 4 * w, top - t, QString::fromStdString(g_bEnglish ? texts.titleE : texts.titleC), Qt::black);
+    if (showPageText) Text(p, right - 20 * w, top - t, Fmt(L("第 %d 页  共 %d 页", "%d Of %d "), page, pages), Qt::black);
+    p.setPen(QPen(Qt::black, 3));
+    p.drawLine(left, top, right, top);
+    if (showLogo) {
+        const int L = (right - left) / 4, H = L * 125 / 370;
+        const int y = top + (L * -125) / 370 - 3 * t / 2;
+        const int x = logoSide == 0 ? left : right - L;
+        if (texts.logo && texts.logo->IsLoaded()) texts.logo->Draw(&p, x, y, L, H, 0, 0);
+        p.fillRect(x, y, L, t / 2, Qt::white);
+    }
+    p.restore();
+}
 
 void DrawCIE1931Diagram(const CRouData&, QPainter& p, int left, int top, int right, int bottom, float x, float y,
                         float cct) {

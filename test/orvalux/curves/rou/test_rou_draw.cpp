@@ -138,4 +138,29 @@ TEST_F(RouDrawTest, ColourPanelLabelsAlwaysValuesWithData) {
     g_bEnglish = 1;
 }
 
+TEST_F(RouDrawTest, ScreenTextsStayInsideTheChart) {
+    // The value titles and the cursor read-out of every kind, in both
+    // languages, on the page's chart size.
+    for (int english : {1, 0}) {
+        g_bEnglish = english;
+        for (int kind = 0; kind <= 3; ++kind) {
+            CRouData r = Measured(380, 780, kind);
+            RouChartView view;
+            view.m_bShowCursor = 1;
+            view.m_iCursor = 400;
+            RecordingDevice dev(700, 330);
+            {
+                QPainter p(&dev);
+                DrawCurve(r, p, 0, 0, 700, 330, &view, "", 0);
+            }
+            for (const auto& t : dev.Texts()) {
+                const QRectF box = t.TextBox();
+                EXPECT_GE(box.left(), 0) << english << " kind " << kind << ": " << t.text.toStdString();
+                EXPECT_LE(box.right(), 700) << english << " kind " << kind << ": " << t.text.toStdString();
+            }
+        }
+    }
+    g_bEnglish = 1;
+}
+
 }  // namespace
