@@ -21,6 +21,7 @@
 #include "RunPrint.h"
 #include "SpecEngine.h"
 #include "TestInfoDlg.h"
+#include "USBCalTR.h"
 #include "USBScanTR.h"
 #include "WaitCursor.h"
 #include "ui/SheetOthers.h"
@@ -32,6 +33,7 @@ constexpr int kPrintCommand = 57607;
 constexpr int kModeRou = 4;
 
 QPointer<CUSBScanTR> s_page;
+QPointer<CUSBCalTR> s_calPage;
 
 // The record's eight texts in the test-information dialog; the dialog's
 // other fields start empty and are dropped.
@@ -107,13 +109,14 @@ void OnReflectTrans(CMainFrame& frame) {
                             QString::fromLatin1(g_iKV80or90 == 0 ? "  KV-80" : "  KV-90");
     CSheetOthers sheet(caption, &frame);
     sheet.AddPage(&page);
-    // ---- The reflectance/transmittance calibration page joins the sheet here,
-    // ---- after the test page (and is taken back below with it).
+    if (!s_calPage) s_calPage = new CUSBCalTR(g_SpecEngine, &frame);
+    CUSBCalTR& cal = *s_calPage;
+    sheet.AddPage(&cal);
     SetListPrintMode(kModeRou);
     sheet.DoModal();
     SetListPrintMode(0);
     // The pages outlive the sheet: take them back before it goes.
-    for (QWidget* p : {static_cast<QWidget*>(&page)}) {
+    for (QWidget* p : {static_cast<QWidget*>(&page), static_cast<QWidget*>(&cal)}) {
         const int index = sheet.Tabs()->indexOf(p);
         if (index >= 0) sheet.Tabs()->removeTab(index);
         p->hide();

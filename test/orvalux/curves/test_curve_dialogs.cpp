@@ -171,7 +171,7 @@ TEST_F(CurveDialogTest, PrintModesPrintTheOpenDialogsReports) {
     out = print("time.pdf");
     EXPECT_EQ(out.pagesPrinted, 3) << "a record without points prints its frames and axes";
     SetListPrintMode(2);
-    EXPECT_EQ(print("scan.pdf").message, "This print mode is not available yet.");
+    EXPECT_EQ(print("scan.pdf").pagesPrinted, 0) << "no fast scan page, nothing to print";
     SetListPrintMode(0);
     delete &l;
     delete &t;

@@ -20,8 +20,8 @@ void ApplyFastScanPhotometry(CSpecData& result, int haveHead, float headValue, f
 // the head's failure in the status line).
 RouScanResult FastScanOnce(CSpecEngine& eng, const RouScanSettings& s, CSpecData& result);
 
-// ".les": one result record in the run file's archive form. Open returns
-// false (record unchanged) when the file is missing or not a result;
-// Save false after "Save file fail!".
-bool OpenLesFile(const std::string& path, CSpecData& result);
-bool SaveLesFile(const std::string& path, const CSpecData& result);
+// The page's ".les" files, through the run file's reader and writer of one
+// result. Open returns false (record unchanged) when the file is missing or
+// not a result; Save false after "Save file fail!" (the old file kept).
+bool OpenScanFile(const std::string& path, CSpecData& result);
+bool SaveScanFile(const std::string& path, const CSpecData& result);

@@ -61,8 +61,20 @@ public:
     // goes to onScan; onEnd runs on the worker once it has left its loop
     // (failed 1 when a scan failed). False when a scan is already running.
     bool StartContinuous(const RouScanSettings& s, const CRouData& record, ScanSink onScan, EndSink onEnd);
+    // The continuous loop around a scan of the caller's own (a fast scan, a
+    // calibration run): `scan` runs on the worker until it returns false or
+    // Stop is asked; onEnd as above. False when a scan is already running.
+    bool StartLoop(std::function<bool()> scan, EndSink onEnd);
+    // Runs fn(engine) as the only engine call of the moment (any thread).
+    template <class Fn>
+    auto WithEngine(Fn&& fn) {
+        std::lock_guard<std::mutex> lock(m_engMu);
+        return fn(m_eng);
+    }
     // Asks the worker to stop after the scan in progress; returns at once.
     void Stop() { m_run = 0; }
+    // Whether a stop has been asked (for pauses inside a loop's scan).
+    bool Stopping() const { return m_run == 0; }
     // Whether the worker is still in its loop or has not yet ended.
     bool Busy() const { return m_busy.load(); }
     // Waits for the worker (for shutdown and tests).
@@ -75,7 +87,7 @@ public:
     int Zero(float time, int aveN);
 
 private:
-    void Loop(RouScanSettings s, CRouData record, ScanSink onScan, EndSink onEnd);
+    void Loop(std::function<bool()> scan, EndSink onEnd);
 
     CSpecEngine& m_eng;
     std::mutex m_engMu;  // one engine call at a time

@@ -4,11 +4,10 @@
 #include "Acquisition.h"
 #include "AppGlobals.h"
 #include "RouScanner.h"
+#include "RunFile.h"
 #include "SpecData.h"
 #include "SpecEngine.h"
-#include "platform/archive.h"
 #include "platform/message.h"
-#include "platform/path.h"
 
 void ApplyFastScanPhotometry(CSpecData& r, int haveHead, float headValue, float headAD, float distance,
                              float intK) {
@@ -49,20 +48,10 @@ RouScanResult FastScanOnce(CSpecEngine& eng, const RouScanSettings& s, CSpecData
     return r;
 }
 
-bool OpenLesFile(const std::string& path, CSpecData& result) {
-    platform::ArchiveReader ar;
-    if (!ar.LoadFromFile(platform::ResolvePath(path))) return false;
-    CSpecData read;
-    read.Copy(result);
-    if (!read.Serialize(ar)) return false;
-    result.Copy(read);
-    return true;
-}
+bool OpenScanFile(const std::string& path, CSpecData& result) { return LoadLesFile(path, result) == 1; }
 
-bool SaveLesFile(const std::string& path, const CSpecData& result) {
-    platform::ArchiveWriter ar;
-    result.Serialize(ar);
-    if (ar.SaveToFile(platform::ResolvePath(path))) return true;
+bool SaveScanFile(const std::string& path, const CSpecData& result) {
+    if (SaveLesFile(path, result)) return true;
     platform::ShowMessage2(g_bEnglish, "保存文件失败!", "Save file fail!", platform::MsgButtons::Ok,
                            platform::MsgIcon::Info);
     return false;

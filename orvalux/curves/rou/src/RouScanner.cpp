@@ -2,6 +2,7 @@
 #include "RouScanner.h"
 
 #include <cstdio>
+#include <memory>
 
 #include "AppGlobals.h"
 #include "SpecEngine.h"
@@ -64,26 +65,38 @@ RouScanResult CRouScanner::ScanOnce(const RouScanSettings& s, CRouData& record) 
 
 bool CRouScanner::StartContinuous(const RouScanSettings& s, const CRouData& record, ScanSink onScan,
                                   EndSink onEnd) {
+    auto rec = std::make_shared<CRouData>(record);
+    return StartLoop(
+        [this, s, rec, onScan = std::move(onScan)] {
+            const RouScanResult r = ScanOnce(s, *rec);
+            if (!r.ok) return false;
+            g_bTesting = 1;
+            if (onScan) onScan(*rec, r);
+            return true;
+        },
+        [onEnd = std::move(onEnd)](int failed) {
+            g_bTesting = 0;
+            if (onEnd) onEnd(failed);
+        });
+}
+
+bool CRouScanner::StartLoop(std::function<bool()> scan, EndSink onEnd) {
     if (m_busy.exchange(true)) return false;
     Join();
     m_run = 1;
-    m_worker = std::thread(&CRouScanner::Loop, this, s, record, std::move(onScan), std::move(onEnd));
+    m_worker = std::thread(&CRouScanner::Loop, this, std::move(scan), std::move(onEnd));
     return true;
 }
 
-void CRouScanner::Loop(RouScanSettings s, CRouData record, ScanSink onScan, EndSink onEnd) {
+void CRouScanner::Loop(std::function<bool()> scan, EndSink onEnd) {
     int failed = 0;
     while (m_run) {
-        const RouScanResult r = ScanOnce(s, record);
-        if (!r.ok) {
+        if (!scan()) {
             failed = 1;
             m_run = 0;
             break;
         }
-        g_bTesting = 1;
-        if (onScan) onScan(record, r);
     }
-    g_bTesting = 0;
     if (onEnd) onEnd(failed);
     m_busy = false;
 }

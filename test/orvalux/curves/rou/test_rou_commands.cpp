@@ -10,6 +10,7 @@
 #include "RouCommands.h"
 #include "RouFile.h"
 #include "RunPrint.h"
+#include "USBCalTR.h"
 #include "USBScanTR.h"
 #include "VesmarApp.h"
 #include "VesmarDoc.h"
@@ -53,6 +54,7 @@ TEST_F(RouCommandTest, OpensTheTestPageOnItsSheetWithPrintModeFour) {
         int mode = -1;
         CUSBScanTR* page = nullptr;
         bool buttonsShown = true;
+        bool calibrationSecond = false;
         QTimer::singleShot(0, [&] {
             auto* sheet = qobject_cast<CSheetOthers*>(QApplication::activeModalWidget());
             if (!sheet) return;
@@ -60,12 +62,14 @@ TEST_F(RouCommandTest, OpensTheTestPageOnItsSheetWithPrintModeFour) {
             mode = GetListPrintMode();
             page = qobject_cast<CUSBScanTR*>(sheet->GetPage(0));
             buttonsShown = sheet->OkButton()->isVisible();
+            calibrationSecond = sheet->GetPageCount() == 2 && qobject_cast<CUSBCalTR*>(sheet->GetPage(1));
             sheet->reject();
         });
         f.SendCommand(32832);
         EXPECT_EQ(caption.toStdString(), c.caption);
         EXPECT_EQ(mode, 4);
         EXPECT_FALSE(buttonsShown);
+        EXPECT_TRUE(calibrationSecond) << "the calibration page follows the test page";
         ASSERT_NE(page, nullptr);
         EXPECT_EQ(GetListPrintMode(), 0) << "the run's mode again after the sheet";
         EXPECT_EQ(page->parent(), &f) << "the page outlives its sheet";

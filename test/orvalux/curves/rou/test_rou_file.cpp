@@ -229,18 +229,18 @@ TEST_F(RouFileTest, LesRoundTripAndSpectrumExportEvery02nm) {
     r.m_fPh = 123.5f;
     r.m_strModel = "灯 7";
     const std::string path = m_dir + "fast scan.les";
-    ASSERT_TRUE(SaveLesFile(path, r));
+    ASSERT_TRUE(SaveScanFile(path, r));
     CSpecData back;
-    ASSERT_TRUE(OpenLesFile(path, back));
+    ASSERT_TRUE(OpenScanFile(path, back));
     EXPECT_EQ(back.m_arSpectrum, r.m_arSpectrum);
     EXPECT_FLOAT_EQ(back.m_fx, 0.3456f);
     EXPECT_FLOAT_EQ(back.m_fPh, 123.5f);
     EXPECT_EQ(back.m_strModel, "灯 7");
 
     std::ofstream(m_dir + "junk.les") << "not a result";
-    EXPECT_FALSE(OpenLesFile(m_dir + "junk.les", back));
+    EXPECT_FALSE(OpenScanFile(m_dir + "junk.les", back));
     EXPECT_EQ(back.m_strModel, "灯 7");
-    EXPECT_FALSE(SaveLesFile(m_dir + "none/x.les", r));
+    EXPECT_FALSE(SaveScanFile(m_dir + "none/x.les", r));
     EXPECT_EQ(Messages().back(), "Save file fail!");
 
     const std::string csv = m_dir + "fast scan.CSV";
