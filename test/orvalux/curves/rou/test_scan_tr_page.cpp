@@ -221,12 +221,14 @@ TEST_F(ScanTRPageTest, OverflowAndAutomaticTimeShowTheirNotices) {
     CUSBScanTR page(*eng);
     Ready(page);
     eng->m_fOverK = 0.0001f;  // every scan overflows
+    // Timed from before the scan: the notice's 700 ms run from inside it, and
+    // a slow build may spend a while there after showing it.
+    QElapsedTimer t;
+    t.start();
     page.OnSingleScan();
     ASSERT_NE(GetInfoWnd(), nullptr);
     EXPECT_EQ(GetInfoText(), "Overflow,please adjust...");
     EXPECT_EQ(page.Record().m_bHaveData, 1) << "the result is shown all the same";
-    QElapsedTimer t;
-    t.start();
     ASSERT_TRUE(WaitFor([] { return GetInfoWnd() == nullptr; }, 5000));
     EXPECT_GE(t.elapsed(), 600);
     eng->m_fOverK = 0.98f;
