@@ -316,6 +316,7 @@ TEST_F(FrameTest, ScreenshotsOfAFinishedTest) {
         Shot(frame, english ? "talvex_frame_en.png" : "talvex_frame_zh.png");
         CAboutDlg about(&frame);
         about.adjustSize();
+        ExpectNothingCut(about, english ? "about en" : "about zh");
         Shot(about, english ? "talvex_about_en.png" : "talvex_about_zh.png");
     }
 }
