@@ -53,7 +53,6 @@
 namespace talvex {
 namespace {
 
-constexpr int kBand = 110;  // the band above the plot that keeps switches and readings
 
 // Channels and axes of the plot: title, colour and value axis of each.
 struct ChannelLook {
@@ -102,6 +101,7 @@ CLMView::CLMView(CLMDoc& doc, platform::Profile* profile, QWidget* parent)
 
     m_pBand = new QWidget(this);
     auto* view = new QGroupBox(T("查看", "View"), m_pBand);
+    m_pViewGroup = view;
     auto* vl = new QHBoxLayout(view);
     const FormControl<QCheckBox> boxes[] = {
         {"1038", "光通量", "Flux", &m_pFluxBox},      {"1026", "功率", "Power", &m_pPowerBox},
@@ -115,6 +115,7 @@ CLMView::CLMView(CLMDoc& doc, platform::Profile* profile, QWidget* parent)
         connect(*b.widget, &QCheckBox::clicked, this, &CLMView::OnCurveSwitch);
     }
     auto* live = new QGroupBox(T("实时数据", "Live data"), m_pBand);
+    m_pLiveGroup = live;
     auto* ll = new QHBoxLayout(live);
     const FormControl<QLineEdit> edits[] = {
         {"1016", "光通(lm):", "Flux (lm):", &m_pFluxEdit},   {"1017", "电压(V):", "Voltage (V):", &m_pVoltageEdit},
@@ -128,7 +129,9 @@ CLMView::CLMView(CLMDoc& doc, platform::Profile* profile, QWidget* parent)
         (*e.widget)->setMaximumWidth(100);
         ll->addWidget(new QLabel(T(e.zh, e.en), live));
         ll->addWidget(*e.widget);
+        ll->addSpacing(8);  // keeps each field apart from the next reading's label
     }
+    ll->addStretch(1);  // spare width goes after the readings, not between label and field
     m_pLabel = new QLabel(m_pBand);
     m_pLabel->setObjectName("1046");
     QFont big = m_pLabel->font();
@@ -136,12 +139,9 @@ CLMView::CLMView(CLMDoc& doc, platform::Profile* profile, QWidget* parent)
     big.setBold(true);
     m_pLabel->setFont(big);
     m_pLabel->setStyleSheet("color: rgb(0, 0, 160);");
-    auto* grid = new QGridLayout(m_pBand);
-    grid->setContentsMargins(6, 2, 6, 2);
-    grid->addWidget(view, 0, 0);
-    grid->addWidget(live, 0, 1);
-    grid->addWidget(m_pLabel, 1, 0, 1, 2);
-    grid->setColumnStretch(1, 1);
+    m_pBandGrid = new QGridLayout(m_pBand);
+    m_pBandGrid->setContentsMargins(6, 2, 6, 2);
+    LayOutBand(width());
     SwitchesToForm();
     m_pPhotometer = std::make_unique<CPhotometer>();
     m_pStarter = std::make_unique<orva::CommandRunner>();
@@ -357,8 +357,32 @@ void CLMView::resizeEvent(QResizeEvent* e) {
     }
     m_pChart->setGeometry(rect());
     m_pChart->DrawCurves();
-    m_pBand->setGeometry(0, 0, width(), kBand);
-    m_pPlot->setGeometry(0, kBand, width(), std::max(height() - kBand, 0));
+    const int band = LayOutBand(width());
+    m_pBand->setGeometry(0, 0, width(), band);
+    m_pPlot->setGeometry(0, band, width(), std::max(height() - band, 0));
+}
+
+int CLMView::LayOutBand(int width) {
+    QGridLayout& g = *m_pBandGrid;
+    const QMargins m = g.contentsMargins();
+    const int oneRow = m.left() + m_pViewGroup->sizeHint().width() + std::max(g.horizontalSpacing(), 0) +
+                       m_pLiveGroup->sizeHint().width() + m.right();
+    const bool side = width >= oneRow;
+    const int want = side ? 1 : 2;
+    if (m_nBandRows != want) {
+        m_nBandRows = want;
+        g.removeWidget(m_pViewGroup);
+        g.removeWidget(m_pLiveGroup);
+        g.removeWidget(m_pLabel);
+        g.setColumnStretch(0, 0);
+        g.setColumnStretch(1, 0);
+        g.addWidget(m_pViewGroup, 0, 0, Qt::AlignLeft);
+        g.addWidget(m_pLiveGroup, side ? 0 : 1, side ? 1 : 0);
+        g.addWidget(m_pLabel, want, 0, 1, 2);
+        g.setColumnStretch(side ? 1 : 0, 1);
+        g.invalidate();
+    }
+    return std::max(g.sizeHint().height(), g.minimumSize().height());
 }
 
 }  // namespace talvex

@@ -13,6 +13,7 @@
 #include "talvex/TestOptions.h"
 
 class QCheckBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QTimer;
@@ -172,6 +173,9 @@ private:
     void CopyBasisToChart();
     void SwitchesToForm();
     void SwitchesFromForm();
+    // Puts the live readings beside the switches when the width holds both,
+    // else under them; gives the band above the plot the height it needs.
+    int LayOutBand(int width);
 
     CLMDoc& m_doc;
     platform::Profile* m_pProfile;
@@ -179,6 +183,9 @@ private:
     CPlotDisplay* m_pPlot;
     QLabel* m_pLabel;
     QWidget* m_pBand;
+    QWidget *m_pViewGroup, *m_pLiveGroup;
+    QGridLayout* m_pBandGrid;
+    int m_nBandRows = 0;  // rows of groups in the band: 1 side by side, 2 stacked
     QCheckBox *m_pFluxBox, *m_pPowerBox, *m_pVoltageBox, *m_pCurrentBox, *m_pEfficacyBox;
     QLineEdit *m_pFluxEdit, *m_pVoltageEdit, *m_pPowerEdit, *m_pCurrentEdit;
     int m_bLayoutPending = 1;  // until the first update

@@ -240,8 +240,10 @@ void CMainFrame::BuildStatusBar() {
     m_pMessage = new QLabel(T("就绪", "Ready"));
     m_pMessage->setObjectName("messagePane");
     statusBar()->addWidget(m_pMessage, 1);
-    for (const char* pane : {"CAP", "NUM", "SCRL"}) {
-        auto* l = new QLabel(pane);
+    const std::pair<const char*, QString> panes[] = {
+        {"CAP", T("大写", "CAP")}, {"NUM", T("数字", "NUM")}, {"SCRL", T("滚动", "SCRL")}};
+    for (const auto& [pane, text] : panes) {
+        auto* l = new QLabel(text);
         l->setObjectName(pane);
         l->setEnabled(false);
         statusBar()->addPermanentWidget(l);

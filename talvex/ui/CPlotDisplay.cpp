@@ -12,7 +12,9 @@
 namespace talvex {
 namespace {
 
-constexpr int kAxisBand = 62;  // width of one value axis beside the plot
+constexpr int kAxisBand = 62;  // least width of one value axis beside the plot
+constexpr int kTick = 6;       // from the axis line to its tick labels
+constexpr int kTitleGap = 6;   // around an axis title, apart from labels and the next axis
 // Which side each value axis stands on, inner axes first.
 constexpr bool kAxisOnLeft[CPlotDisplay::kYAxes] = {true, false, true, false, false};
 
@@ -42,6 +44,15 @@ QString Clock(double seconds) {
 void Usable(double& min, double& span) {
     if (!std::isfinite(min)) min = 0.0;
     if (!(span > 0.0) || !std::isfinite(span)) span = 1.0;
+}
+
+// Calls f(value, label) for each tick of a value axis drawn `height` pixels tall.
+template <class F>
+void ForEachTick(double min, double span, int height, F&& f) {
+    Usable(min, span);
+    const double step = NiceStep(span, std::max(2, height / 40));
+    for (double v = std::ceil(min / step) * step; v <= min + span + step * 1e-9; v += step)
+        f(v, QString::number(std::fabs(v) < step * 1e-6 ? 0.0 : v, 'g', 6));
 }
 
 }  // namespace
@@ -88,12 +99,21 @@ void CPlotDisplay::FitYAxis(int axis) {
 
 QRect CPlotDisplay::PlotArea(const QRect& r) const {
     const QFontMetrics fm(PlotFont());
-    int left = 8, right = 8;
-    for (int a = 0; a < kYAxes; ++a)
-        if (m_yAxes[size_t(a)].visible) (kAxisOnLeft[a] ? left : right) += kAxisBand;
     const int top = fm.height() + 10;
     const int bottom = 2 * fm.height() + 12;
+    const int height = r.height() - top - bottom;
+    int left = 8, right = 8;
+    for (int a = 0; a < kYAxes; ++a)
+        if (m_yAxes[size_t(a)].visible) (kAxisOnLeft[a] ? left : right) += AxisBand(a, height, fm);
     return r.adjusted(left, top, -right, -bottom);
+}
+
+int CPlotDisplay::AxisBand(int axis, int height, const QFontMetrics& fm) const {
+    const Axis& a = m_yAxes[size_t(axis)];
+    int labels = 0;
+    ForEachTick(a.min, a.span, height,
+                [&](double, const QString& label) { labels = std::max(labels, fm.horizontalAdvance(label)); });
+    return std::max(kAxisBand, kTick + labels + kTitleGap + fm.height() + kTitleGap);
 }
 
 std::vector<QPointF> CPlotDisplay::ChannelPolyline(int channel, const QRect& area) const {
@@ -169,28 +189,29 @@ std::vector<QPointF> CPlotDisplay::ChannelPolyline(int channel, const QRect& are
     return out;
 }
 
-void CPlotDisplay::DrawYAxis(QPainter& p, const QRect& area, int axis, int x, bool left) const {
+int CPlotDisplay::DrawYAxis(QPainter& p, const QRect& area, int axis, int x, bool left) const {
     const Axis& a = m_yAxes[size_t(axis)];
     double min = a.min, span = a.span;
     Usable(min, span);
     const QFontMetrics fm(p.font());
     p.setPen(a.color);
     p.drawLine(x, area.top(), x, area.bottom());
-    const double step = NiceStep(span, std::max(2, area.height() / 40));
-    for (double v = std::ceil(min / step) * step; v <= min + span + step * 1e-9; v += step) {
+    ForEachTick(min, span, area.height(), [&](double v, const QString& label) {
         const int y = area.bottom() - int(std::lround((v - min) / span * (area.height() - 1)));
-        const QString label = QString::number(std::fabs(v) < step * 1e-6 ? 0.0 : v, 'g', 6);
         p.drawLine(x, y, left ? x - 4 : x + 4, y);
         const int w = fm.horizontalAdvance(label);
-        p.drawText(left ? x - 6 - w : x + 6, y + fm.ascent() / 2 - 1, label);
-    }
-    // The title runs along the axis, at the outer edge of its band.
+        p.drawText(left ? x - kTick - w : x + kTick, y + fm.ascent() / 2 - 1, label);
+    });
+    // The title runs along the axis, at the outer edge of its band; turned,
+    // its glyphs stand from ascent before the base line to descent after it.
+    const int band = AxisBand(axis, area.height(), fm);
     p.save();
-    const int tx = left ? x - kAxisBand + fm.ascent() : x + kAxisBand - fm.descent() - 2;
+    const int tx = left ? x - band + kTitleGap + fm.ascent() : x + band - kTitleGap - fm.descent();
     p.translate(tx, area.center().y());
     p.rotate(-90);
     p.drawText(-fm.horizontalAdvance(a.title) / 2, 0, a.title);
     p.restore();
+    return band;
 }
 
 void CPlotDisplay::DrawXAxis(QPainter& p, const QRect& area) const {
@@ -229,11 +250,10 @@ void CPlotDisplay::Draw(QPainter& p, const QRect& r) const {
         if (!a.visible) continue;
         double min = a.min, span = a.span;
         Usable(min, span);
-        const double step = NiceStep(span, std::max(2, area.height() / 40));
-        for (double v = std::ceil(min / step) * step; v <= min + span + step * 1e-9; v += step) {
+        ForEachTick(min, span, area.height(), [&](double v, const QString&) {
             const int y = area.bottom() - int(std::lround((v - min) / span * (area.height() - 1)));
             p.drawLine(area.left(), y, area.right(), y);
-        }
+        });
         break;
     }
 
@@ -241,13 +261,8 @@ void CPlotDisplay::Draw(QPainter& p, const QRect& r) const {
     int leftX = area.left() - 1, rightX = area.right() + 1;
     for (int a = 0; a < kYAxes; ++a) {
         if (!m_yAxes[size_t(a)].visible) continue;
-        if (kAxisOnLeft[a]) {
-            DrawYAxis(p, area, a, leftX, true);
-            leftX -= kAxisBand;
-        } else {
-            DrawYAxis(p, area, a, rightX, false);
-            rightX += kAxisBand;
-        }
+        if (kAxisOnLeft[a]) leftX -= DrawYAxis(p, area, a, leftX, true);
+        else rightX += DrawYAxis(p, area, a, rightX, false);
     }
     DrawXAxis(p, area);
 

@@ -11,6 +11,8 @@
 #include <array>
 #include <vector>
 
+class QFontMetrics;
+
 namespace talvex {
 
 class CPlotDisplay : public QWidget {
@@ -70,7 +72,11 @@ protected:
 
 private:
     void FitYAxis(int axis);
-    void DrawYAxis(QPainter& p, const QRect& area, int axis, int x, bool left) const;
+    // Draws a value axis with its line at x; returns the width of its band.
+    int DrawYAxis(QPainter& p, const QRect& area, int axis, int x, bool left) const;
+    // The width a value axis takes beside a plot `height` pixels tall: its
+    // tick labels, then its title, kept apart from the next axis's line.
+    int AxisBand(int axis, int height, const QFontMetrics& fm) const;
     void DrawXAxis(QPainter& p, const QRect& area) const;
 
     std::array<Channel, kChannels> m_channels;

@@ -3,12 +3,15 @@
 #include <QFileDialog>
 #include <QFrame>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "AppGlobals.h"
 #include "CurveChartPage.h"
@@ -61,6 +64,9 @@ CCurveTestDlg::CCurveTestDlg(const char* captionZh, const char* captionEn, const
     top->addLayout(buttons);
     m_pStop->setEnabled(false);
     CreateChildSheet(this, m_pSheet);
+    // The pages carry their Chinese captions; the tabs speak the interface language.
+    m_pSheet->setTabText(0, Tr(" 变化曲线 ", " Curves "));
+    m_pSheet->setTabText(1, Tr(" 数据列表 ", " Data List "));
     connect(m_pSheet->CurvePage(), &CCurveChartPage::curveSelected, this, &CCurveTestDlg::OnCurveSelected);
 }
 
@@ -94,6 +100,12 @@ void CCurveTestDlg::FillDataPage(const std::vector<std::string>& columns, int co
                                  const std::function<std::vector<std::string>(int)>& row) {
     CCurveDataPage* page = m_pSheet->DataPage();
     page->SetColumns(columns);
+    // Each column as wide as its title and no wider than a reading needs, so
+    // every column shows whole in the page without scrolling sideways.
+    constexpr int kLeast = 56;
+    QTableWidget* table = page->Table();
+    for (int c = 0; c < table->columnCount(); ++c)
+        table->setColumnWidth(c, std::max(table->horizontalHeader()->sectionSizeHint(c), kLeast));
     for (int k = 0; k < count; ++k) page->AddRow(row(k));
 }
 

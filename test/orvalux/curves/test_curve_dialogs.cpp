@@ -69,6 +69,10 @@ TEST_F(CurveDialogTest, ScreenshotsInBothLanguages) {
         QApplication::processEvents();
         EXPECT_EQ(l.Sheet()->CurvePage()->List()->count(), 7);
         EXPECT_EQ(l.Sheet()->DataPage()->Table()->columnCount(), 10);
+        // The tabs speak the dialog's language.
+        EXPECT_EQ(l.Sheet()->tabText(0), english ? " Curves " : " 变化曲线 ");
+        EXPECT_EQ(l.Sheet()->tabText(1), english ? " Data List " : " 数据列表 ");
+        ExpectNothingCut(l, "current vs light " + lang);
         Shot(l, "CTestCurrVsLDlg_" + lang + ".png");
         CTestCurrVsTDlg t;
         t.resize(900, 650);
@@ -76,6 +80,8 @@ TEST_F(CurveDialogTest, ScreenshotsInBothLanguages) {
         QApplication::processEvents();
         EXPECT_EQ(t.Sheet()->CurvePage()->List()->count(), 9);
         EXPECT_EQ(t.Sheet()->DataPage()->Table()->columnCount(), 12);
+        EXPECT_EQ(t.Sheet()->tabText(1), english ? " Data List " : " 数据列表 ");
+        ExpectNothingCut(t, "current vs time " + lang);
         Shot(t, "CTestCurrVsTDlg_" + lang + ".png");
         t.Sheet()->setCurrentIndex(1);
         Shot(t, "CTestCurrVsTDlg_data_" + lang + ".png");

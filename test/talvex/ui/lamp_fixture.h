@@ -11,6 +11,7 @@
 #include "platform/profile.h"
 #include "talvex/TalvexGlobals.h"
 #include "testsupport/dialog_fixture.h"
+#include "ui/UiLanguage.h"
 
 namespace talvex_test {
 
@@ -23,6 +24,7 @@ struct LampFilesTest : testsupport::DialogTest {
     void SetUp() override {
         DialogTest::SetUp();
         g_bEnglish = 1;
+        orva::BindUiLanguage(&g_bEnglish);  // as the program does at start: the shared controls follow it
         g_bBallastLampOn = 0;
         savedAppPath = g_strAppPath;
         g_strAppPath = m_dir;
@@ -37,6 +39,7 @@ struct LampFilesTest : testsupport::DialogTest {
     void TearDown() override {
         g_bBallastLampOn = 0;
         g_strAppPath = savedAppPath;
+        orva::BindUiLanguage(nullptr);
         DialogTest::TearDown();
     }
     void Write(const std::string& name, const std::string& text) { std::ofstream(m_dir + name) << text; }

@@ -51,6 +51,7 @@ TEST_F(DialogsTest, JudgeBasisShowsTheBasisAndSwitchesTheManualFields) {
         g_bEnglish = english;
         CJudgeBasisDlg shot(JudgeBasis{}, nullptr);
         shot.adjustSize();
+        ExpectNothingCut(shot, english ? "judgement basis en" : "judgement basis zh");
         Shot(shot, english ? "talvex_judgebasis_en.png" : "talvex_judgebasis_zh.png");
     }
 }
@@ -175,6 +176,7 @@ TEST_F(DialogsTest, TestInfoTakesTheFieldsOnOkOnly) {
         dlg.ShowMembers();
         dlg.adjustSize();
         EXPECT_EQ(Child<QLineEdit>(dlg, "1022")->text(), "65");
+        ExpectNothingCut(dlg, english ? "test info en" : "test info zh");
         Shot(dlg, english ? "talvex_testinfo_en.png" : "talvex_testinfo_zh.png");
     }
 }

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <cmath>
 #include <fstream>
+#include <utility>
 
 #include "CAboutDlg.h"
 #include "CChartStatic.h"
@@ -307,9 +308,15 @@ TEST_F(FrameTest, ScreenshotsOfAFinishedTest) {
         frame.show();
         ASSERT_TRUE(frame.OpenDocumentFile(QString::fromStdString(lamp)));
         QApplication::processEvents();
+        // The lock-key panes speak the window's language too.
+        const std::pair<const char*, const char*> panes[] = {{"CAP", "大写"}, {"NUM", "数字"}, {"SCRL", "滚动"}};
+        for (const auto& [pane, zh] : panes)
+            EXPECT_EQ(Child<QLabel>(frame, pane)->text(), english ? pane : zh) << pane;
+        ExpectNothingCut(frame, english ? "frame en" : "frame zh");
         Shot(frame, english ? "talvex_frame_en.png" : "talvex_frame_zh.png");
         CAboutDlg about(&frame);
         about.adjustSize();
+        ExpectNothingCut(about, english ? "about en" : "about zh");
         Shot(about, english ? "talvex_about_en.png" : "talvex_about_zh.png");
     }
 }

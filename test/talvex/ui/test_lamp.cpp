@@ -225,6 +225,8 @@ TEST_F(LampTest, BallastDialogTablesAndSpins) {
     for (int english : {0, 1}) {
         g_bEnglish = english;
         CBallastDlg shot(supply, nullptr);
+        EXPECT_EQ(Child<QAbstractButton>(shot, "1013")->text(), english ? "Lamp on" : "点灯");
+        EXPECT_EQ(Child<QAbstractButton>(shot, "2")->text(), english ? "Exit" : "退出");
         ExpectNothingCut(shot, english ? "ballast en" : "ballast zh");
         Shot(shot, english ? "talvex_ballast_en.png" : "talvex_ballast_zh.png");
     }

@@ -1,12 +1,17 @@
 // The plot the user sees and the result line: per-pixel decimation of long
 // series, and how the view fills channels, axes and the line from a test.
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "CChartStatic.h"
 #include "CLMView.h"
 #include "CPlotDisplay.h"
+#include "TalvexUi.h"
 #include "talvex/LMDoc.h"
 #include "talvex/TalvexGlobals.h"
 #include "testsupport/dialog_fixture.h"
@@ -71,6 +76,20 @@ TEST_F(PlotTest, ShortSeriesDrawEveryPoint) {
     EXPECT_EQ(plot.YAxis(1).span, 1.0);
     const QImage img = plot.RenderImage(QSize(400, 300));
     EXPECT_EQ(img.size(), QSize(400, 300));
+}
+
+TEST_F(PlotTest, ValueAxesMakeRoomForTheirLabels) {
+    // A left axis whose labels run to seven digits takes a wider band than
+    // one of single digits, so its title keeps clear of labels and the next axis.
+    CPlotDisplay plot;
+    const QRect r(0, 0, 900, 500);
+    plot.SetData(1, Flux({0, 5}));
+    const int narrow = plot.PlotArea(r).left();
+    plot.SetData(1, Flux({0, 1234567}));
+    const int wide = plot.PlotArea(r).left();
+    EXPECT_GE(wide - narrow, QFontMetrics(PlotFont()).horizontalAdvance("0000") / 2);
+    // The axes on the right keep the plot within the drawing.
+    EXPECT_LT(plot.PlotArea(r).right(), r.right());
 }
 
 namespace {
@@ -154,4 +173,31 @@ TEST_F(ViewTest, EmptyAndManualResultLines) {
     view.ShowResults();
     EXPECT_TRUE(view.ResultLine()->text().startsWith("上升时间 :"));
     EXPECT_TRUE(view.ResultLine()->text().endsWith("最终光通量: 1500 lm"));
+}
+
+TEST_F(ViewTest, SwitchesAndReadingsStayWholeAndApartAtAnyWidth) {
+    // From the frame's least width to a wide one, in both languages: no text
+    // is cut, no field lies over a label or switch, and the plot starts below them.
+    Fill(100, true, false);
+    for (int english : {0, 1})
+        for (int width : {700, 1280}) {
+            g_bEnglish = english;
+            const std::string what = (english ? "en " : "zh ") + std::to_string(width);
+            CLMView view(doc, nullptr);
+            view.resize(width, 600);
+            view.OnInitialUpdate();
+            ExpectNothingCut(view, what);
+            std::vector<QRect> boxes;
+            for (QWidget* w : view.findChildren<QWidget*>())
+                if (w->isVisible() && (qobject_cast<QLabel*>(w) || qobject_cast<QLineEdit*>(w) ||
+                                       qobject_cast<QCheckBox*>(w)))
+                    boxes.push_back(QRect(w->mapTo(&view, QPoint(0, 0)), w->size()));
+            ASSERT_GE(boxes.size(), 14u) << what;  // five switches, four readings with labels, the result line
+            for (size_t i = 0; i < boxes.size(); ++i) {
+                EXPECT_LE(boxes[i].right(), width) << what;
+                EXPECT_LE(boxes[i].bottom(), view.Plot()->y()) << what;
+                for (size_t j = i + 1; j < boxes.size(); ++j) EXPECT_FALSE(boxes[i].intersects(boxes[j])) << what;
+            }
+        }
+    g_bEnglish = 1;
 }

@@ -119,6 +119,7 @@ TEST_F(RunTest, ARunStoresEveryPointJudgesSavesAndReopensEqual) {
     EXPECT_FALSE(View().Chart()->m_strSteadyTime.empty());
     // The run's own clock: 1020 intervals, one more before the end.
     EXPECT_EQ(clock.NowMs(), 1021 * 1000);
+    ExpectNothingCut(*frame, "run en");
     Shot(*frame, "talvex_run_en.png");
 
     std::vector<float> flux(g_fFlux, g_fFlux + 1021);
