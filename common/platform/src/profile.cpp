@@ -68,10 +68,15 @@ bool Profile::Reload() {
     std::string bytes;
     if (!ReadWholeFile(m_path, bytes)) return false;
     std::string text;
-    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
+    const bool utf8 = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
+    if (utf8)
         text = bytes.substr(3);
     else
         text = GbkToUtf8(bytes);
+    // The file is written back in GBK: a name of a UTF-8 file is taken as that
+    // will store it, so a later write cannot rename a section or key (a broken
+    // sequence becomes '?' and might then meet another name).
+    auto asStored = [utf8](std::string name) { return utf8 ? GbkToUtf8(Utf8ToGbk(name)) : name; };
 
     Section* cur = nullptr;
     size_t start = 0;
@@ -82,7 +87,7 @@ bool Profile::Reload() {
         if (line.empty() || line[0] == ';') continue;
         if (line[0] == '[') {
             size_t close = line.find(']');
-            std::string name = Trim(line.substr(1, close == std::string::npos ? std::string::npos : close - 1));
+            std::string name = asStored(Trim(line.substr(1, close == std::string::npos ? std::string::npos : close - 1)));
             cur = nullptr;
             for (Section& s : m_sections)
                 if (SameIgnoringCase(s.name, name)) cur = &s;
@@ -94,7 +99,7 @@ bool Profile::Reload() {
         }
         size_t eq = line.find('=');
         if (!cur || eq == std::string::npos) continue;  // not a key: ignored, as Windows does
-        std::string key = Trim(line.substr(0, eq));
+        std::string key = asStored(Trim(line.substr(0, eq)));
         std::string value = Trim(line.substr(eq + 1));
         if (value.size() >= 2 && (value[0] == '"' || value[0] == '\'') && value.back() == value[0])
             value = value.substr(1, value.size() - 2);

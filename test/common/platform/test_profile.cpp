@@ -128,6 +128,18 @@ TEST_F(ProfileTest, Utf8FileWithByteOrderMarkIsReadAsUtf8) {
     EXPECT_EQ(p.GetString("S", "Name", ""), "光谱");
 }
 
+// The file is written back in GBK, where a broken UTF-8 sequence becomes '?':
+// its names read as they will be stored, so writing another key renames nothing.
+TEST_F(ProfileTest, BrokenUtf8NamesReadAsTheyWillBeStored) {
+    WriteBytes(dir / "u.ini", "\xEF\xBB\xBF[Set\xABP]\nBIN=2\n");
+    Profile p(dir / "u.ini");
+    EXPECT_EQ(p.GetString("Set?P", "BIN", "-"), "2");
+    ASSERT_TRUE(p.WriteString("Other", "K", "v"));
+    Profile back(dir / "u.ini");
+    EXPECT_EQ(back.GetString("Set?P", "BIN", "-"), "2");
+    EXPECT_EQ(back.GetString("Other", "K", "-"), "v");
+}
+
 namespace {
 struct KeyedSettings {
     std::string port = "COM1";
