@@ -26,8 +26,7 @@
 #include "USBScan.h"
 #include "VesmarDoc.h"
 #include "platform/appdir.h"
-#include "page_wait.h"
-#include "rou_env.h"
+#include "rou_page_test.h"
 #include "testsupport/dialog_fixture.h"
 #include "ui/ChartStatic.h"
 #include "ui/SheetOthers.h"
@@ -36,22 +35,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class FastScanPageTest : public testsupport::DialogTest {
+class FastScanPageTest : public RouPageTest {
 protected:
-    RouEnv env;
-    CSpecEngine* eng = nullptr;
-
-    static void SetUpTestSuite() {
-        DialogTest::SetUpTestSuite();
-        std::string c1, c2;
-        ASSERT_TRUE(CC_ReadCallerCodes(ORVA_APPDIR, &c1, &c2));
-        ASSERT_EQ(CC_Init(c1, c2, ORVA_APPDIR), 1);
-    }
     void SetUp() override {
-        DialogTest::SetUp();
-        env.SetUp(m_dir);
+        RouPageTest::SetUp();
         if (HasFatalFailure()) return;
-        eng = env.eng.get();
         // The range whose spectral calibration the program directory ships.
         eng->m_iBin = 0;
         eng->m_iMode = 0;
@@ -60,8 +48,7 @@ protected:
     void TearDown() override {
         CUSBScan::TestInfo() = nullptr;
         g_bEnglish = 1;
-        env.TearDown();
-        DialogTest::TearDown();
+        RouPageTest::TearDown();
     }
     // A single scan on the page, waited for.
     static void Scan(CUSBScan& page) {

@@ -27,7 +27,7 @@
 #include "USBScanTR.h"
 #include "platform/appdir.h"
 #include "platform/profile.h"
-#include "rou_env.h"
+#include "rou_page_test.h"
 #include "testsupport/dialog_fixture.h"
 #include "ui/InfoWnd.h"
 #include "ui/SheetOthers.h"
@@ -36,33 +36,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class ScanTRPageTest : public testsupport::DialogTest {
+class ScanTRPageTest : public RouPageTest {
 protected:
-    RouEnv env;
-    CSpecEngine* eng = nullptr;
-
-    static void SetUpTestSuite() {
-        DialogTest::SetUpTestSuite();
-        std::string c1, c2;
-        ASSERT_TRUE(CC_ReadCallerCodes(ORVA_APPDIR, &c1, &c2));
-        ASSERT_EQ(CC_Init(c1, c2, ORVA_APPDIR), 1);
-    }
-    void SetUp() override {
-        DialogTest::SetUp();
-        env.SetUp(m_dir);
-        if (HasFatalFailure()) return;
-        eng = env.eng.get();
-    }
-    void TearDown() override {
-        env.TearDown();
-        DialogTest::TearDown();
-    }
-    static bool WaitFor(const std::function<bool()>& done, int ms = 30000) {
-        QElapsedTimer t;
-        t.start();
-        while (!done() && t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
-        return done();
-    }
     // A page laid out and drawn once, with the sample's time typed in.
     static void Ready(CUSBScanTR& page) {
         page.resize(900, 700);
