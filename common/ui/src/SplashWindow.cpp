@@ -79,7 +79,19 @@ bool CSplashWindow::FilterMessage(QEvent* e) {
     }
 }
 
-bool CSplashWindow::eventFilter(QObject*, QEvent* e) { return FilterMessage(e); }
+#if defined(__SANITIZE_THREAD__)
+extern "C" void __tsan_acquire(void* addr);
+#endif
+
+bool CSplashWindow::eventFilter(QObject*, QEvent* e) {
+#if defined(__SANITIZE_THREAD__)
+    // As an application filter this sees an event a worker posted through the
+    // event bridge before the receiver's own filter tells ThreadSanitizer of
+    // Qt's hand-off (Qt's locks are invisible to it): tell it here as well.
+    __tsan_acquire(e);
+#endif
+    return FilterMessage(e);
+}
 
 void CSplashWindow::paintEvent(QPaintEvent*) {
     QPainter p(this);
