@@ -7,23 +7,11 @@
 
 #include "AppGlobals.h"
 #include "PictureExport.h"
-#include "testsupport/fixture.h"
+#include "gui_scratch_test.h"
 
 namespace {
 
-class PictureExportTest : public testsupport::ScratchTest {
-protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "test";
-        static char* argv[] = {name, nullptr};
-        if (!QGuiApplication::instance()) new QGuiApplication(argc, argv);
-    }
-    void SetUp() override {
-        ScratchTest::SetUp();
-        g_bEnglish = 1;
-    }
-};
+class PictureExportTest : public GuiScratchTest {};
 
 TEST_F(PictureExportTest, BmpAndJpegWithBlanksInThePath) {
     QImage page(320, 200, QImage::Format_ARGB32);

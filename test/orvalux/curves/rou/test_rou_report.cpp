@@ -18,25 +18,15 @@
 #include "RouData.h"
 #include "RouReport.h"
 #include "pdf_text.h"
-#include "testsupport/fixture.h"
+#include "gui_scratch_test.h"
 #include "testsupport/recording_device.h"
 
 using testsupport::RecordingDevice;
 
 namespace {
 
-class RouReportTest : public testsupport::ScratchTest {
+class RouReportTest : public GuiScratchTest {
 protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "test";
-        static char* argv[] = {name, nullptr};
-        if (!QGuiApplication::instance()) new QGuiApplication(argc, argv);
-    }
-    void SetUp() override {
-        ScratchTest::SetUp();
-        g_bEnglish = 1;
-    }
     static CRouData Record() {
         CRouData r(380, 780);
         r.m_bHaveData = 1;
