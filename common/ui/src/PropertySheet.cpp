@@ -44,6 +44,16 @@ void CPropertySheet::AddPage(CPropertyPage* page) {
     if (m_iCurrent < 0) m_iCurrent = m_pTabs->currentIndex();
 }
 
+void CPropertySheet::ReleasePages(QWidget* owner) {
+    for (CPropertyPage* page : m_pages) {
+        const int index = m_pTabs->indexOf(page);
+        if (index >= 0) m_pTabs->removeTab(index);
+        page->hide();
+        page->setParent(owner);
+    }
+    m_pages.clear();
+}
+
 CPropertyPage* CPropertySheet::GetPage(int index) const {
     return index >= 0 && index < GetPageCount() ? m_pages[size_t(index)] : nullptr;
 }

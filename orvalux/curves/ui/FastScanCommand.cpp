@@ -3,12 +3,9 @@
 
 #include <QPainter>
 #include <QPointer>
-#include <QTabWidget>
-#include <QTimer>
 
 #include "AppGlobals.h"
 #include "CommandTable.h"
-#include "HeadSetDlg.h"
 #include "MainFrame.h"
 #include "ReportPrint.h"
 #include "RunPrint.h"
@@ -16,21 +13,17 @@
 #include "SpecDataList.h"
 #include "SpecEngine.h"
 #include "TestInfoDlg.h"
-#include "USBCalTR.h"
 #include "USBScan.h"
 #include "VesmarDoc.h"
-#include "WaitCursor.h"
 #include "ui/SheetOthers.h"
 
 namespace {
 
 constexpr int kPrintCommand = 57607;
 constexpr int kModeFastScan = 2;
-constexpr int kSeriesWaitMs = 1000;
 
 QPointer<CUSBScan> s_page;
 CVesmarDoc* s_doc = nullptr;  // the frame's document, for the report texts
-bool s_bOpening = false;
 
 // The one-result report of the page's result: frame, body with the page's
 // diagram and tolerance settings and no grade or zone, test information.
@@ -53,7 +46,7 @@ void DrawFastScanReport(QPainter& p, int page, int W, int H) {
     DrawTestInfo(s_page->Result(), p, a.left, a.top, a.right, a.bottom, texts);
 }
 
-// The program's dialogs behind the pages' links and test information.
+// The program's dialogs behind the page's links and test information.
 void InstallPageDialogs() {
     CUSBScan::TestInfo() = [](QWidget* parent, CSpecData& result) {
         CTestInfoDlg dlg(parent);
@@ -69,14 +62,6 @@ void InstallPageDialogs() {
         dlg.m_iStep2 = *step2;
         if (dlg.exec() != QDialog::Accepted) return false;
         *ellipse = dlg.m_iStd, *step1 = dlg.m_iStep1, *step2 = dlg.m_iStep2;
-        return true;
-    };
-    CUSBCalTR::HeadSettings() = [](QWidget* parent, int* bin, int* mode) {
-        CHeadSetDlg dlg(parent);
-        dlg.m_iBin = *bin;
-        dlg.m_iMode = *mode;
-        if (dlg.exec() != QDialog::Accepted) return false;
-        *bin = dlg.m_iBin, *mode = dlg.m_iMode;
         return true;
     };
 }
@@ -114,34 +99,13 @@ void RunFastScanSheet(QWidget* owner, CVesmarDoc* doc, std::function<void()> pri
         SetListPrintMode(kModeFastScan);
         sheet.exec();
         SetListPrintMode(0);
-        // The page outlives the sheet: back to its owner, hidden.
-        sheet.Tabs()->removeTab(0);
-        page.hide();
-        page.setParent(owner);
+        sheet.ReleasePages(owner);
     }
     page.onPrint = nullptr;
 }
 
-void OpenStoppingSeries(QObject* context, std::function<void()> open) {
-    if (!g_bTesting) {
-        open();
-        return;
-    }
-    // The series is asked to end and given its time, without holding the
-    // user-interface thread meanwhile.
-    g_bStopTest = 1;
-    BeginWaitCursor();
-    QTimer::singleShot(kSeriesWaitMs, context, [open = std::move(open)] {
-        EndWaitCursor();
-        open();
-    });
-}
-
 void OnFastScan(CMainFrame& frame) {
-    if (s_bOpening) return;
-    s_bOpening = true;
     OpenStoppingSeries(&frame, [&frame] {
         RunFastScanSheet(&frame, &frame.Document(), [&frame] { frame.SendCommand(kPrintCommand); });
-        s_bOpening = false;
     });
 }

@@ -9,17 +9,15 @@ class QWidget;
 
 #include <functional>
 
+#include "SeriesStop.h"
+
 class CVesmarDoc;
-class QObject;
 
 CUSBScan& FastScanPage(QWidget* parent);
 // The sheet with the page alone, modal over `owner`, in print mode 2 until it
 // closes; the page then goes back to `owner`, hidden. `doc` gives the report
 // texts (may be null), `print` is the page's print button.
 void RunFastScanSheet(QWidget* owner, CVesmarDoc* doc, std::function<void()> print);
-// Runs `open` at once when no series runs; else asks the series to stop, shows
-// the wait cursor and runs it 1000 ms later from the event loop.
-void OpenStoppingSeries(QObject* context, std::function<void()> open);
 // The command: before opening while a series runs, the series is asked to
 // stop and the sheet opens 1000 ms later (the user-interface thread is not
 // held meanwhile). Returns at once then; otherwise when the sheet closes.

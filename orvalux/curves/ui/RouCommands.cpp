@@ -4,11 +4,8 @@
 // openings.
 #include "RouCommands.h"
 
-#include <QEventLoop>
 #include <QPainter>
 #include <QPointer>
-#include <QTabWidget>
-#include <QTimer>
 
 #include "AppGlobals.h"
 #include "CommandTable.h"
@@ -19,11 +16,11 @@
 #include "ReportSettings.h"
 #include "RouReport.h"
 #include "RunPrint.h"
+#include "SeriesStop.h"
 #include "SpecEngine.h"
 #include "TestInfoDlg.h"
 #include "USBCalTR.h"
 #include "USBScanTR.h"
-#include "WaitCursor.h"
 #include "ui/SheetOthers.h"
 #include "ui/UiLanguage.h"
 
@@ -74,6 +71,15 @@ void DrawRouPage(QPainter& p, int page, int W, int H) {
 }
 
 const bool kPrintMode = [] {
+    // The calibration page's link to the head settings.
+    CUSBCalTR::HeadSettings() = [](QWidget* parent, int* bin, int* mode) {
+        CHeadSetDlg dlg(parent);
+        dlg.m_iBin = *bin;
+        dlg.m_iMode = *mode;
+        if (dlg.exec() != QDialog::Accepted) return false;
+        *bin = dlg.m_iBin, *mode = dlg.m_iMode;
+        return true;
+    };
     SetPrintModePages(kModeRou, {[] { return s_page ? 1 : 0; }, DrawRouPage});
     return true;
 }();
@@ -91,19 +97,7 @@ CUSBScanTR& Page(CMainFrame* frame, QWidget* parent) {
     return *s_page;
 }
 
-// Lets a running series end before the sheet opens, without blocking the
-// user-interface thread the series may need meanwhile.
-void LetSeriesEnd() {
-    if (g_bTesting == 0) return;
-    g_bStopTest = 1;
-    CWaitCursor wait;
-    QEventLoop loop;
-    QTimer::singleShot(1000, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-void OnReflectTrans(CMainFrame& frame) {
-    LetSeriesEnd();
+void OpenReflectTransSheet(CMainFrame& frame) {
     CUSBScanTR& page = Page(&frame, &frame);
     const QString caption = orva::UiText("反射率/透射率测试 - ", "Reflectance/Transmittance - ") +
                             QString::fromLatin1(g_iKV80or90 == 0 ? "  KV-80" : "  KV-90");
@@ -115,13 +109,11 @@ void OnReflectTrans(CMainFrame& frame) {
     SetListPrintMode(kModeRou);
     sheet.DoModal();
     SetListPrintMode(0);
-    // The pages outlive the sheet: take them back before it goes.
-    for (QWidget* p : {static_cast<QWidget*>(&page), static_cast<QWidget*>(&cal)}) {
-        const int index = sheet.Tabs()->indexOf(p);
-        if (index >= 0) sheet.Tabs()->removeTab(index);
-        p->hide();
-        p->setParent(&frame);
-    }
+    sheet.ReleasePages(&frame);
+}
+
+void OnReflectTrans(CMainFrame& frame) {
+    OpenStoppingSeries(&frame, [&frame] { OpenReflectTransSheet(frame); });
 }
 
 void UpdateReflectTransCommand(CMainFrame& frame, CommandUi& ui) {

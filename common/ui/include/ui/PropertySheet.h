@@ -28,6 +28,9 @@ public:
     bool SetActivePage(int index);
     // Runs the sheet; platform::kIdOk or platform::kIdCancel.
     int DoModal();
+    // Gives every page back to `owner`, hidden, for pages that outlive the
+    // sheet (their results and settings stay between openings).
+    void ReleasePages(QWidget* owner);
 
     QTabWidget* Tabs() const { return m_pTabs; }
     QPushButton* OkButton() const { return m_pOK; }
